@@ -1,0 +1,239 @@
+// Move generation for the side to move: captures and promotions first (with ordering
+// scores), then quiet moves appended after them. Moves are pseudo-legal; the caller tests
+// the own king after make.
+#pragma once
+
+#include <cstdint>
+
+#include "board/attack_tables.h"
+#include "board/attacks.h"
+#include "board/bitboard.h"
+#include "board/bitops.h"
+#include "board/move_list.h"
+#include "board/side_traits.h"
+#include "board/types.h"
+
+namespace valmo {
+
+namespace detail {
+
+// The index is 8-bit like the counts, so a write can never leave the 256 slots.
+struct ListWriter {
+  MoveList& list;
+  uint8_t n;
+  void add(Move m, int32_t score) {
+    list.moves[n] = m;
+    list.scores[n] = score;
+    ++n;
+  }
+  void add(Move m) {
+    list.moves[n] = m;
+    ++n;
+  }
+};
+
+// A capture of the nearest blocker on ray D, if it belongs to the enemy set.
+template <Direction D>
+inline void slide_capture(ListWriter& w, const Bitboard& b, int s, uint64_t enemy, const uint8_t* victims,
+                          unsigned piece) {
+  const uint64_t blockers = ray_table<D>()[s] & b.all_piece;
+  if (!blockers) return;
+  const int t = ray_grows_upward<D>() ? bit_scan_forward(blockers) : bit_scan_reverse(blockers);
+  if (!(enemy & square_bit[t])) return;
+  const unsigned victim = victims[t];
+  w.add(make_move_word(victim, MOVE_CAPTURE, s, t, piece), int32_t(10 * victim - piece));
+}
+
+// Quiet moves to the empty squares of ray D up to its nearest blocker.
+template <Direction D>
+inline void slide_quiet(ListWriter& w, const Bitboard& b, int s, unsigned piece) {
+  const SquareTable& ray = ray_table<D>();
+  uint64_t targets = ray[s];
+  const uint64_t blockers = targets & b.all_piece;
+  if (blockers) {
+    const int nearest = ray_grows_upward<D>() ? bit_scan_forward(blockers) : bit_scan_reverse(blockers);
+    targets ^= ray[nearest] ^ square_bit[nearest];
+  }
+  while (targets) w.add(make_move_word(0, MOVE_QUIET, s, pop_lowest(targets), piece));
+}
+
+inline void jump_quiet(ListWriter& w, uint64_t targets, int s, unsigned piece) {
+  while (targets) w.add(make_move_word(0, MOVE_QUIET, s, pop_lowest(targets), piece));
+}
+
+inline void jump_captures(ListWriter& w, uint64_t targets, int s, const uint8_t* victims, unsigned piece) {
+  while (targets) {
+    const int t = pop_lowest(targets);
+    const unsigned victim = victims[t];
+    w.add(make_move_word(victim, MOVE_CAPTURE, s, t, piece), int32_t(10 * victim - piece));
+  }
+}
+
+}  // namespace detail
+
+// Captures, promotions and en-passant captures of side S, written from index 0. An ordinary
+// capture scores 10 x victim - attacker; promotions score their kind code; en passant scores 5.
+// Victims come from the enemy colour set while blockers come from all_piece, so a kind the
+// quiescence search hid from the enemy set is neither captured nor looked through.
+template <Side S>
+inline void generate_captures(MoveList& list, const Bitboard& b) {
+  using T = SideTraits<S>;
+  constexpr Side O = opposite(S);
+  detail::ListWriter w{list, 0};
+  const uint64_t enemy = side_set<O>(b);
+  const uint8_t* victims = side_names<O>(b);
+  const uint64_t* own = side_pieces<S>(b);
+
+  for (uint64_t pawns = own[PAWN]; pawns;) {
+    const int s = pop_lowest(pawns);
+    if ((s >> 3) == T::promotion_rank) {
+      const int step = s + T::push;
+      if (!(b.all_piece & square_bit[step]))
+        for (unsigned kind = MOVE_PROMOTION_Q; kind >= MOVE_PROMOTION_N; --kind)
+          w.add(make_move_word(0, kind, s, step, PAWN), int32_t(kind));
+      for (uint64_t targets = T::pawn_attacks[s] & enemy; targets;) {
+        const int t = pop_lowest(targets);
+        const unsigned victim = victims[t];
+        for (unsigned kind = MOVE_CAPTURE_PROMOTION_Q; kind >= MOVE_CAPTURE_PROMOTION_N; --kind)
+          w.add(make_move_word(victim, kind, s, t, PAWN), int32_t(kind));
+      }
+    } else {
+      detail::jump_captures(w, T::pawn_attacks[s] & enemy, s, victims, PAWN);
+    }
+    if (b.taking_passage_yes && (s >> 3) == T::en_passant_rank) {
+      const int e = uint8_t(b.taking_passage_y * 8 + b.taking_passage_x);
+      const int file = s & 7;
+      bool hit;
+      if constexpr (S == WHITE)
+        hit = (e == s + 9 && file != 7) || (e == s + 7 && file != 0);
+      else
+        hit = (e == s - 9 && file != 0) || (e == s - 7 && file != 7);
+      if (hit) w.add(make_move_word(victims[e - T::push], MOVE_TAKING_PASSAGE, s, e, PAWN), 5);
+    }
+  }
+  for (uint64_t set = own[KNIGHT]; set;) {
+    const int s = pop_lowest(set);
+    detail::jump_captures(w, knight_attacks[s] & enemy, s, victims, KNIGHT);
+  }
+  for (uint64_t set = own[BISHOP]; set;) {
+    const int s = pop_lowest(set);
+    detail::slide_capture<DIR_NE>(w, b, s, enemy, victims, BISHOP);
+    detail::slide_capture<DIR_NW>(w, b, s, enemy, victims, BISHOP);
+    detail::slide_capture<DIR_SW>(w, b, s, enemy, victims, BISHOP);
+    detail::slide_capture<DIR_SE>(w, b, s, enemy, victims, BISHOP);
+  }
+  for (uint64_t set = own[ROOK]; set;) {
+    const int s = pop_lowest(set);
+    detail::slide_capture<DIR_N>(w, b, s, enemy, victims, ROOK);
+    detail::slide_capture<DIR_W>(w, b, s, enemy, victims, ROOK);
+    detail::slide_capture<DIR_S>(w, b, s, enemy, victims, ROOK);
+    detail::slide_capture<DIR_E>(w, b, s, enemy, victims, ROOK);
+  }
+  for (uint64_t set = own[QUEEN]; set;) {
+    const int s = pop_lowest(set);
+    detail::slide_capture<DIR_N>(w, b, s, enemy, victims, QUEEN);
+    detail::slide_capture<DIR_W>(w, b, s, enemy, victims, QUEEN);
+    detail::slide_capture<DIR_S>(w, b, s, enemy, victims, QUEEN);
+    detail::slide_capture<DIR_E>(w, b, s, enemy, victims, QUEEN);
+    detail::slide_capture<DIR_NE>(w, b, s, enemy, victims, QUEEN);
+    detail::slide_capture<DIR_NW>(w, b, s, enemy, victims, QUEEN);
+    detail::slide_capture<DIR_SW>(w, b, s, enemy, victims, QUEEN);
+    detail::slide_capture<DIR_SE>(w, b, s, enemy, victims, QUEEN);
+  }
+  if (own[KING]) {
+    const int k = bit_scan_forward(own[KING]);
+    detail::jump_captures(w, king_attacks[k] & enemy, k, victims, KING);
+  }
+  list.capture_count = w.n;
+  list.move_count = w.n;
+}
+
+// Quiet moves of side S appended from move_count: king steps, castling (long first), queens,
+// rooks, bishops, knights, pawns. Only the castling entries get a score (3 long, 4 short).
+template <Side S>
+inline void generate_quiet(MoveList& list, const Bitboard& b) {
+  using T = SideTraits<S>;
+  constexpr Side O = opposite(S);
+  detail::ListWriter w{list, list.move_count};
+  const uint64_t* own = side_pieces<S>(b);
+  const uint64_t empty = ~b.all_piece;
+
+  if (own[KING]) {
+    const int k = bit_scan_forward(own[KING]);
+    detail::jump_quiet(w, king_attacks[k] & empty, k, KING);
+    // A set right is trusted to mean that king and rook stand on their home squares. The
+    // square next to the long rook must be empty but may be attacked.
+    constexpr uint64_t long_path = (uint64_t(1) << T::knight_long) | (uint64_t(1) << T::king_long_to) |
+                                   (uint64_t(1) << T::rook_long_to);
+    constexpr uint64_t short_path = (uint64_t(1) << T::rook_short_to) | (uint64_t(1) << T::king_short_to);
+    if (castling_long<S>(b) && !(b.all_piece & long_path) && !square_attacked_by<O>(b, T::king_long_to) &&
+        !square_attacked_by<O>(b, T::rook_long_to) && !square_attacked_by<O>(b, T::king_home))
+      w.add(make_move_word(0, MOVE_CASTLING_LONG, k, T::king_long_to, KING), 3);
+    if (castling_short<S>(b) && !(b.all_piece & short_path) && !square_attacked_by<O>(b, T::king_home) &&
+        !square_attacked_by<O>(b, T::rook_short_to) && !square_attacked_by<O>(b, T::king_short_to))
+      w.add(make_move_word(0, MOVE_CASTLING_SHORT, k, T::king_short_to, KING), 4);
+  }
+  for (uint64_t set = own[QUEEN]; set;) {
+    const int s = pop_lowest(set);
+    detail::slide_quiet<DIR_N>(w, b, s, QUEEN);
+    detail::slide_quiet<DIR_W>(w, b, s, QUEEN);
+    detail::slide_quiet<DIR_S>(w, b, s, QUEEN);
+    detail::slide_quiet<DIR_E>(w, b, s, QUEEN);
+    detail::slide_quiet<DIR_NE>(w, b, s, QUEEN);
+    detail::slide_quiet<DIR_NW>(w, b, s, QUEEN);
+    detail::slide_quiet<DIR_SW>(w, b, s, QUEEN);
+    detail::slide_quiet<DIR_SE>(w, b, s, QUEEN);
+  }
+  for (uint64_t set = own[ROOK]; set;) {
+    const int s = pop_lowest(set);
+    detail::slide_quiet<DIR_N>(w, b, s, ROOK);
+    detail::slide_quiet<DIR_W>(w, b, s, ROOK);
+    detail::slide_quiet<DIR_S>(w, b, s, ROOK);
+    detail::slide_quiet<DIR_E>(w, b, s, ROOK);
+  }
+  for (uint64_t set = own[BISHOP]; set;) {
+    const int s = pop_lowest(set);
+    detail::slide_quiet<DIR_NE>(w, b, s, BISHOP);
+    detail::slide_quiet<DIR_NW>(w, b, s, BISHOP);
+    detail::slide_quiet<DIR_SW>(w, b, s, BISHOP);
+    detail::slide_quiet<DIR_SE>(w, b, s, BISHOP);
+  }
+  for (uint64_t set = own[KNIGHT]; set;) {
+    const int s = pop_lowest(set);
+    detail::jump_quiet(w, knight_attacks[s] & empty, s, KNIGHT);
+  }
+  for (uint64_t pawns = own[PAWN]; pawns;) {
+    const int s = pop_lowest(pawns);
+    if ((s >> 3) == T::promotion_rank) continue;  // its steps are promotions
+    const int single = s + T::push;
+    if (b.all_piece & square_bit[single]) continue;
+    const bool may_double = (s >> 3) == T::double_step_rank && !(b.all_piece & square_bit[single + T::push]);
+    // Targets go in ascending square order: white's single step comes first, black's double step.
+    if constexpr (S == WHITE) {
+      w.add(make_move_word(0, MOVE_QUIET, s, single, PAWN));
+      if (may_double) w.add(make_move_word(0, MOVE_QUIET, s, single + T::push, PAWN));
+    } else {
+      if (may_double) w.add(make_move_word(0, MOVE_QUIET, s, single + T::push, PAWN));
+      w.add(make_move_word(0, MOVE_QUIET, s, single, PAWN));
+    }
+  }
+  list.move_count = w.n;
+}
+
+inline void generate_captures_white(MoveList& l, const Bitboard& b) { generate_captures<WHITE>(l, b); }
+inline void generate_captures_black(MoveList& l, const Bitboard& b) { generate_captures<BLACK>(l, b); }
+inline void generate_quiet_white(MoveList& l, const Bitboard& b) { generate_quiet<WHITE>(l, b); }
+inline void generate_quiet_black(MoveList& l, const Bitboard& b) { generate_quiet<BLACK>(l, b); }
+
+// Captures then quiet moves of the side to move.
+inline void generate_all(MoveList& list, const Bitboard& b) {
+  if (b.colour_move) {
+    generate_captures<WHITE>(list, b);
+    generate_quiet<WHITE>(list, b);
+  } else {
+    generate_captures<BLACK>(list, b);
+    generate_quiet<BLACK>(list, b);
+  }
+}
+
+}  // namespace valmo

@@ -1,0 +1,91 @@
+// Position keys: one random number per piece on its square, fixed numbers for the side to
+// move and the castling rights, and an en-passant term built from the file and rank.
+#pragma once
+
+#include <cstdint>
+
+#include "board/bitboard.h"
+#include "board/side_traits.h"
+#include "board/types.h"
+
+namespace valmo {
+
+// Indexed colour x 448 + piece type x 64 + square; type 0 entries stay 0.
+extern uint64_t zobrist_piece_keys[2 * 7 * 64];
+
+constexpr uint64_t ZOBRIST_WHITE_TO_MOVE = 0x7C0228DD624EC390ULL;
+constexpr uint64_t ZOBRIST_CASTLING_K = 0xB3598055CE64A656ULL;
+constexpr uint64_t ZOBRIST_CASTLING_Q = 0x12A8F886AF9418C2ULL;
+constexpr uint64_t ZOBRIST_CASTLING_k = 0x1877B67E57A764D5ULL;
+constexpr uint64_t ZOBRIST_CASTLING_q = 0xD4490AD346F14431ULL;
+constexpr uint64_t ZOBRIST_PASSAGE_BASE = 0xA3853B80F17F58EEULL;
+constexpr uint64_t ZOBRIST_PASSAGE_FILE = 0x5B23E522E4B1B4EFULL;
+constexpr uint64_t ZOBRIST_PASSAGE_RANK = 0x934E1DE72D36D310ULL;
+
+inline uint64_t piece_key(unsigned colour, unsigned type, unsigned square) {
+  return zobrist_piece_keys[colour * 448 + type * 64 + square];
+}
+
+// The small file and rank numbers go into the low bits as they are; there is no table.
+constexpr uint64_t passage_key(uint8_t x, uint8_t y) {
+  return ZOBRIST_PASSAGE_BASE ^ (uint64_t(x) ^ ZOBRIST_PASSAGE_FILE) ^ (uint64_t(y) ^ ZOBRIST_PASSAGE_RANK);
+}
+
+// Draws a new table from rand(): five draws per key, 3840 calls per fill.
+void init_zobrist_keys();
+
+// Zeroes the table, as at program start.
+void reset_zobrist_keys();
+
+void compute_hash_key(Bitboard& board);
+
+// The key change of a move of side S, given the move, make's undo record and the board after make.
+template <Side S>
+inline uint64_t move_key_change(Move m, const MoveUndo& undo, const Bitboard& b) {
+  using T = SideTraits<S>;
+  constexpr unsigned c = S, o = opposite(S);
+  const unsigned p = move_piece(m), f = move_from(m), t = move_to(m), x = move_captured(m), k = move_kind(m);
+  uint64_t change = ZOBRIST_WHITE_TO_MOVE;
+  switch (k) {
+    case MOVE_QUIET:
+      change ^= piece_key(c, p, f) ^ piece_key(c, p, t);
+      break;
+    case MOVE_CAPTURE:
+      change ^= piece_key(c, p, f) ^ piece_key(c, p, t) ^ piece_key(o, x, t);
+      break;
+    case MOVE_CASTLING_LONG:
+      change ^= piece_key(c, p, f) ^ piece_key(c, p, t) ^ piece_key(c, ROOK, T::rook_long) ^
+                piece_key(c, ROOK, T::rook_long_to);
+      break;
+    case MOVE_CASTLING_SHORT:
+      change ^= piece_key(c, p, f) ^ piece_key(c, p, t) ^ piece_key(c, ROOK, T::rook_short) ^
+                piece_key(c, ROOK, T::rook_short_to);
+      break;
+    case MOVE_TAKING_PASSAGE:
+      change ^= piece_key(c, p, f) ^ piece_key(c, p, t) ^ piece_key(o, x, t - T::push);
+      break;
+    case MOVE_PROMOTION_N: case MOVE_PROMOTION_B: case MOVE_PROMOTION_R: case MOVE_PROMOTION_Q:
+      change ^= piece_key(c, p, f) ^ piece_key(c, k - 10, t);
+      break;
+    case MOVE_CAPTURE_PROMOTION_N: case MOVE_CAPTURE_PROMOTION_B:
+    case MOVE_CAPTURE_PROMOTION_R: case MOVE_CAPTURE_PROMOTION_Q:
+      change ^= piece_key(c, p, f) ^ piece_key(c, k - 20, t) ^ piece_key(o, x, t);
+      break;
+    default:
+      break;
+  }
+  if (b.castling_K != undo.castling_K) change ^= ZOBRIST_CASTLING_K;
+  if (b.castling_Q != undo.castling_Q) change ^= ZOBRIST_CASTLING_Q;
+  if (b.castling_k != undo.castling_k) change ^= ZOBRIST_CASTLING_k;
+  if (b.castling_q != undo.castling_q) change ^= ZOBRIST_CASTLING_q;
+  if (undo.taking_passage_yes) change ^= passage_key(undo.taking_passage_x, undo.taking_passage_y);
+  if (b.taking_passage_yes) change ^= passage_key(b.taking_passage_x, b.taking_passage_y);
+  return change;
+}
+
+// XORs the change of a move into hash_key; side 1 white, 0 black.
+inline void update_hash_key(uint8_t side, Move m, const MoveUndo& undo, Bitboard& b) {
+  b.hash_key ^= side ? move_key_change<WHITE>(m, undo, b) : move_key_change<BLACK>(m, undo, b);
+}
+
+}  // namespace valmo

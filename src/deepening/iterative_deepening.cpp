@@ -1,0 +1,243 @@
+#include "deepening/iterative_deepening.h"
+
+#include <cstring>
+
+#include "board/attacks.h"
+#include "board/make_move.h"
+#include "board/movegen.h"
+#include "board/side_traits.h"
+#include "board/zobrist.h"
+#include "deepening/reports.h"
+#include "deepening/self_test.h"
+#include "hash/hash.h"
+#include "search/interrupt.h"
+#include "search/ordering.h"
+#include "search/records.h"
+#include "search/search.h"
+
+namespace valmo {
+
+uint8_t best_from = 0, best_to = 0;
+uint64_t root_nodes = 0;
+
+namespace {
+
+constexpr uint8_t MAX_ITERATION = 50;
+
+// One iteration over the root moves of side S. The first entry gets the full window, later
+// ones a null window at the best score and a full re-search when they beat it.
+template <Side S>
+int32_t root_loop(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
+                  PvLine& pv_best_point) {
+  using T = SideTraits<S>;
+  constexpr Side O = opposite(S);
+  SearchState& st = search_state;
+  int32_t best = T::worst;
+  uint8_t best_index = 0, currmovenumber = 1;
+  bool any_legal = false, pv_changed = false;
+  MoveUndo undo;
+
+  for (unsigned idx = 0; idx < list.move_count; ++idx) {
+    const Move m = list.moves[idx];
+    make_move<S>(b, m, undo);
+    if (king_attacked<S>(b)) {
+      unmake_move<S>(b, m, undo);
+      list.scores[idx] = S == WHITE ? -MATE_SCORE : MATE_SCORE;
+      continue;
+    }
+    ++root_nodes;
+    any_legal = true;
+    print_currmove(m, currmovenumber, d);
+    pv_lines.current_line.moves[0] = m;
+    update_hash_key(S, m, undo, b);
+    key_history.path_key[1] = b.hash_key;
+    uint8_t child_depth = d, in_check = 0;
+    king_check_extend<O>(b, d, child_depth, in_check);
+    const uint8_t kind = uint8_t(move_kind(m));
+    auto child = [&](int32_t alpha, int32_t beta, uint8_t pv) {
+      return S == WHITE ? search_black(st, b, alpha, beta, child_depth, 1, kind, pv, in_check, 0)
+                        : search_white(st, b, alpha, beta, child_depth, 1, kind, pv, in_check, 0);
+    };
+    int32_t s;
+    if (idx == 0) {
+      s = S == WHITE ? child(best, INFINITE_SCORE, 1) : child(-INFINITE_SCORE, best, 1);
+    } else {
+      s = S == WHITE ? child(best, best + 1, 0) : child(best - 1, best, 0);
+      if (T::improves(s, best)) s = S == WHITE ? child(best, INFINITE_SCORE, 1) : child(-INFINITE_SCORE, best, 1);
+    }
+    unmake_move<S>(b, m, undo);
+    b.hash_key = root_key;
+    list.scores[idx] = s;
+
+    if (T::improves(s, best)) {
+      best = s;
+      best_index = uint8_t(idx);
+      best_from = uint8_t(move_from(m));
+      best_to = uint8_t(move_to(m));
+      pv_changed = true;
+      copy_line(pv_best_point, pv_lines.best_line);
+      if (s != pv_lines.best_line.score_move) report_value_mismatch(S == WHITE);
+    }
+    if (st.stop_search != 1) {
+      ++currmovenumber;
+      print_root_info(S, pv_best_point, root_nodes, d, best);
+    }
+  }
+
+  compare_boards(board_copy, b);
+  if (any_legal) {
+    if (pv_changed) pv_store_line(pv_best_point);
+    hash_table.save_best_hash_move(best_index, root_key, list, best, BOUND_ALL, 0, d);
+  } else {
+    best = king_attacked<S>(b) ? T::mated : 0;
+    pv_close_line(best, 0);
+  }
+  return best;
+}
+
+// The table's move for the root goes first. The root writes this probe out itself.
+void root_hash_move_first(MoveList& list, uint64_t root_key) {
+  if (!hash_table.p_hash_moves) {
+    write_out("Hash::look_hash_move  p_hash_moves == NULL \n");
+    end_program(1);
+  }
+  const HashEntry& e = hash_table.p_hash_moves[root_key & hash_table.index_mask];
+  if (e.move_lock != uint32_t(root_key >> 32)) return;
+  uint8_t status = 0;
+  move_to_front(list, e.move, status);
+}
+
+bool contains(const Move* moves, unsigned count, Move m) {
+  for (unsigned i = 0; i < count; ++i)
+    if (moves[i] == m) return true;
+  return false;
+}
+
+}  // namespace
+
+Allotment allot(const GoLimits& g, uint8_t colour_move, uint16_t game_key_last) {
+  if (uint8_t(g.depth) != 0xFF) return {uint8_t(g.depth), -1.0};
+  if (g.infinite) return {MAX_ITERATION, -1.0};
+  double budget;
+  if (g.movetime != -1.0) {
+    budget = g.movetime;
+  } else {
+    int divisor = 80 - game_key_last / 2;
+    if (divisor < 20) divisor = 20;
+    budget = colour_move ? g.winc + g.wtime / divisor : g.binc + g.btime / divisor;
+  }
+  if (budget != -1.0) budget /= 3.0;
+  return {MAX_ITERATION, budget};
+}
+
+void reset_deepening_state() {
+  best_from = best_to = 0;
+  root_nodes = 0;
+  close_trace_file();
+}
+
+void iterative_deepening(Bitboard& b, const GoLimits& limits) {
+  SearchState& st = search_state;
+  open_trace_file();
+  const Allotment allotment = allot(limits, b.colour_move, key_history.game_key_last);
+  st.time_limit = allotment.time_budget * 20.0;
+
+  // An infinite search ends with its input; a search on the clocks never uses more than half
+  // of the mover's own clock.
+  const bool by_clock = uint8_t(limits.depth) == 0xFF && !limits.infinite && limits.movetime == -1.0;
+  interrupt_guards.stop_at_end_of_input = uint8_t(limits.depth) == 0xFF && limits.infinite;
+  const double own_clock = b.colour_move ? limits.wtime : limits.btime;
+  interrupt_guards.clock_seconds = by_clock && own_clock > 0 ? own_clock : 0.0;
+
+  compute_material(b);
+  const int32_t material_balance = int32_t(b.value_white_material) - int32_t(b.value_black_material);
+  compute_hash_key(b);
+  const uint64_t root_key = b.hash_key;
+  for (unsigned i = 0; i < MAX_PLY; ++i) key_history.path_key[i] = i;
+  key_history.path_key[0] = root_key;
+  st.poll_count = 0;
+  st.stop_search = 0;
+
+  MoveList list;
+  generate_all(list, b);
+  const Side side = b.colour_move ? WHITE : BLACK;
+
+  // The legal root moves, so that "bestmove" never names anything else.
+  Move legal[256];
+  unsigned legal_count = 0;
+  for (unsigned i = 0; i < list.move_count; ++i) {
+    MoveUndo undo;
+    const Move m = list.moves[i];
+    bool ok;
+    if (side == WHITE) {
+      make_move<WHITE>(b, m, undo);
+      ok = !white_king_attacked(b);
+      unmake_move<WHITE>(b, m, undo);
+    } else {
+      make_move<BLACK>(b, m, undo);
+      ok = !black_king_attacked(b);
+      unmake_move<BLACK>(b, m, undo);
+    }
+    if (ok) legal[legal_count++] = m;
+  }
+
+  uint64_t previous_nodes = 0, total = 0;
+  bool mate = false;
+  PvLine pv_best_point{};
+  Bitboard board_copy;
+  for (unsigned d = 1; d <= allotment.depth_limit; ++d) {
+    if (mate || d > MAX_ITERATION || st.stop_search) break;
+    previous_nodes = total;
+    root_nodes = 0;
+    st.nodes = 0;
+    search_clock.start_ticks = process_time_micros();
+    st.iteration_depth = uint8_t(d);
+
+    std::memset(killer_1, 0, sizeof killer_1);
+    std::memset(killer_2, 0, sizeof killer_2);
+    sort_captures(list);
+    root_hash_move_first(list, root_key);
+
+    board_copy = b;
+    st.null_move_on = 1;
+    const int32_t best = side == WHITE ? root_loop<WHITE>(b, list, uint8_t(d), root_key, board_copy, pv_best_point)
+                                       : root_loop<BLACK>(b, list, uint8_t(d), root_key, board_copy, pv_best_point);
+
+    read_clock(search_clock);
+    total = root_nodes + st.nodes;
+    const double elapsed = elapsed_seconds(search_clock);
+    check_material(b, material_balance);
+    check_root_key(b, root_key);
+    print_iteration_info(side, pv_lines.best_line, uint64_t(double(total) / elapsed), uint8_t(d), best,
+                         total - previous_nodes);
+    mate = is_mate_report(side, best);
+    if (allotment.time_budget != -1.0 && elapsed > allotment.time_budget && d >= 4) break;
+  }
+
+  check_root_key(b, root_key);
+  const PvLine& line = pv_lines.best_line;
+  TextLine out;
+  out.text("bestmove ");
+  if (legal_count == 0) {
+    out.text("(none)");  // mate or stalemate at the root
+  } else if (line.length > 0 && contains(legal, legal_count, line.moves[0])) {
+    out.move(line.moves[0]);
+  } else {
+    // No iteration ran (depth 0): the move the first iteration would search first.
+    sort_captures(list);
+    if (hash_table.p_hash_moves) root_hash_move_first(list, root_key);
+    Move first = legal[0];
+    for (unsigned i = 0; i < list.move_count; ++i)
+      if (contains(legal, legal_count, list.moves[i])) {
+        first = list.moves[i];
+        break;
+      }
+    out.move(first);
+  }
+  out.text("\n");
+  out.write();
+  check_best_squares(line.moves[0], best_from, best_to);
+  close_trace_file();
+}
+
+}  // namespace valmo

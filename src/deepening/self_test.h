@@ -1,0 +1,23 @@
+// Consistency checks run around every search. A failed check prints a line beginning with
+// "ERROR" (or the board-field messages) among the protocol lines; the search goes on.
+#pragma once
+
+#include <cstdint>
+
+#include "board/bitboard.h"
+
+namespace valmo {
+
+// One message per field of `board` that differs from `copy`, in a fixed order.
+void compare_boards(const Bitboard& copy, const Bitboard& board);
+
+void check_material(const Bitboard& board, int32_t balance);
+void check_root_key(const Bitboard& board, uint64_t root_key);
+void check_best_squares(uint32_t best_move, uint8_t best_from, uint8_t best_to);
+void report_value_mismatch(bool white_to_move);
+
+// The trace file every search opens for appending and closes again, writing nothing.
+void open_trace_file();
+void close_trace_file();
+
+}  // namespace valmo

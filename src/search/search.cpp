@@ -1,0 +1,319 @@
+#include "search/search.h"
+
+#include "board/attacks.h"
+#include "board/make_move.h"
+#include "board/movegen.h"
+#include "board/side_traits.h"
+#include "board/zobrist.h"
+#include "eval/evaluate.h"
+#include "hash/hash.h"
+#include "search/interrupt.h"
+#include "search/ordering.h"
+#include "search/repetition.h"
+
+namespace valmo {
+
+uint64_t quiescence_visits = 0;
+
+namespace {
+
+// Deficit margins of the quiescence search: below the window by more than these, captures of
+// pawns, then of minor pieces, then of rooks cannot lift the score back into it.
+constexpr int32_t PRUNE_PAWNS = 160, PRUNE_MINORS = 500, PRUNE_ROOKS = 700;
+
+template <Side S>
+int32_t quiescence(Bitboard& b, int32_t alpha, int32_t beta, uint8_t ply, bool collect_pv) {
+  using T = SideTraits<S>;
+  constexpr Side O = opposite(S);
+  ++quiescence_visits;
+  const int32_t s = static_score(b);
+  int32_t best = s;
+  bool raised = false;
+  if constexpr (S == WHITE) {
+    if (s > alpha) {
+      if (s >= beta) return s;
+      alpha = s;
+      raised = true;
+    }
+  } else {
+    if (s < beta) {
+      if (s <= alpha) return s;
+      beta = s;
+      raised = true;
+    }
+  }
+  int32_t baseline = best;
+  PvLine local;
+  // The lines hold MAX_PLY moves: the last ply stands pat.
+  if (ply < MAX_PLY - 1) {
+    uint64_t& targets = side_set<O>(b);
+    const uint64_t* their = side_pieces<O>(b);
+    b.capture_targets_saved = targets;
+    if constexpr (S == WHITE) {
+      if (s < alpha - PRUNE_PAWNS) {
+        targets &= ~their[PAWN];
+        if (s < alpha - PRUNE_MINORS) {
+          targets &= ~(their[KNIGHT] | their[BISHOP]);
+          if (s < alpha - PRUNE_ROOKS) targets &= ~their[ROOK];
+        }
+        best = s + PRUNE_PAWNS;
+      }
+    } else {
+      if (s > beta + PRUNE_PAWNS) {
+        targets &= ~their[PAWN];
+        if (s > beta + PRUNE_MINORS) {
+          targets &= ~(their[KNIGHT] | their[BISHOP]);
+          if (s > beta + PRUNE_ROOKS) targets &= ~their[ROOK];
+        }
+        best = s - PRUNE_PAWNS;
+      }
+    }
+    MoveList list;
+    generate_captures<S>(list, b);
+    sort_captures(list);
+    targets = b.capture_targets_saved;
+
+    baseline = best;
+    MoveUndo undo;
+    for (unsigned i = 0; i < list.capture_count; ++i) {
+      const Move m = list.moves[i];
+      make_move<S>(b, m, undo);
+      if (collect_pv) pv_lines.current_line.moves[ply] = m;
+      if (move_captured(m) == KING) {  // the move into this node left a king en prise
+        unmake_move<S>(b, m, undo);
+        const int32_t mate = (S == WHITE ? 1 : -1) * (MATE_SCORE - 1000 * int32_t(ply));
+        if (collect_pv) pv_close_line(mate, ply);
+        return mate;
+      }
+      const int32_t v = quiescence<O>(b, alpha, beta, uint8_t(ply + 1), collect_pv);
+      unmake_move<S>(b, m, undo);
+      if (T::improves(v, best)) {
+        if constexpr (S == WHITE) {
+          if (v > alpha) {
+            if (v >= beta) return v;
+            alpha = v;
+            raised = true;
+            if (collect_pv) pv_load_line(local);
+          }
+        } else {
+          if (v < beta) {
+            if (v <= alpha) return v;
+            beta = v;
+            raised = true;
+            if (collect_pv) pv_load_line(local);
+          }
+        }
+        best = v;
+      }
+    }
+  }
+  if (raised && collect_pv) {
+    if (best == baseline) pv_close_line(baseline, ply);  // the stand pat raised the window and held
+    else pv_store_line(local);
+  }
+  return best;
+}
+
+template <Side S>
+int32_t search(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply,
+               uint8_t last_kind, uint8_t pv_node, uint8_t in_check, uint8_t no_null);
+
+template <Side S>
+int32_t null_move(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply,
+                  uint8_t last_kind, uint8_t pv_node, uint8_t in_check, uint8_t no_null, uint8_t child_ply,
+                  uint64_t entry_key) {
+  constexpr Side O = opposite(S);
+  if (!st.null_move_on || no_null || depth <= 4 || uint8_t(depth - ply) < 2 || pv_node || last_kind == MOVE_CAPTURE ||
+      in_check)
+    return NO_SCORE;
+  const uint8_t yes = b.taking_passage_yes, x = b.taking_passage_x, y = b.taking_passage_y;
+  if (yes) b.hash_key ^= passage_key(x, y);
+  b.hash_key ^= ZOBRIST_WHITE_TO_MOVE;
+  b.taking_passage_yes = b.taking_passage_x = b.taking_passage_y = 0;
+  b.colour_move = b.colour_move ? 0 : 1;
+  // The position after the pass takes part in repetition like any other child.
+  key_history.path_key[child_ply] = b.hash_key;
+  const uint64_t nodes = st.nodes;
+  // Every node that may pass has a one-point window, so both twins probe the null window at
+  // their own bound.
+  const int32_t v = S == WHITE ? search<O>(st, b, alpha, alpha + 1, uint8_t(depth - 4), child_ply, last_kind, 0, 0, 1)
+                               : search<O>(st, b, beta - 1, beta, uint8_t(depth - 4), child_ply, last_kind, 0, 0, 1);
+  st.nodes = nodes;  // the null-move search is not counted
+  b.taking_passage_yes = yes;
+  b.taking_passage_x = x;
+  b.taking_passage_y = y;
+  b.colour_move = b.colour_move ? 0 : 1;
+  b.hash_key = entry_key;
+  if constexpr (S == WHITE) {
+    if (v < beta) return NO_SCORE;
+    if (uint8_t(depth - ply) < 6) return beta;
+    const int32_t w = search<S>(st, b, beta - 1, beta, uint8_t(depth - 5), ply, last_kind, 0, 0, 1);
+    return w < beta ? NO_SCORE : beta;
+  } else {
+    if (v > alpha) return NO_SCORE;
+    if (uint8_t(depth - ply) < 6) return alpha;
+    const int32_t w = search<S>(st, b, alpha, alpha + 1, uint8_t(depth - 5), ply, last_kind, 0, 0, 1);
+    return w > alpha ? NO_SCORE : alpha;
+  }
+}
+
+template <Side S>
+int32_t search(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply,
+               uint8_t last_kind, uint8_t pv_node, uint8_t in_check, uint8_t no_null) {
+  using T = SideTraits<S>;
+  constexpr Side O = opposite(S);
+  int32_t best = T::worst;
+  bool any_legal = false, improved = false;
+  const uint64_t entry_key = b.hash_key;
+
+  if (st.stop_search) return 0;
+  // The per-ply records hold MAX_PLY entries: a long series of checks meets a horizon at the last.
+  if (ply >= depth || ply >= MAX_PLY - 1) {
+    poll_step(st);
+    return quiescence<S>(b, alpha, beta, ply, pv_node);
+  }
+  if (is_repetition(key_history, ply)) {
+    if (pv_node) pv_close_line(0, ply);
+    return 0;
+  }
+  if (!pv_node) {
+    const int32_t s = S == WHITE ? hash_table.look_hash_score_white(entry_key, ply, depth, alpha, beta)
+                                 : hash_table.look_hash_score_black(entry_key, ply, depth, alpha, beta);
+    if (s != NO_SCORE) return s;
+  }
+  const uint8_t remaining = uint8_t(depth - ply);
+  // Static pruning near the horizon: the material alone is beyond the bound by the margin,
+  // and the whole static score too.
+  if (!pv_node && remaining < 5 && !in_check) {
+    const int32_t margin = remaining == 1 ? 130 : 300;
+    const int32_t material = int32_t(b.value_white_material) - int32_t(b.value_black_material);
+    if constexpr (S == WHITE) {
+      if (material - margin >= beta) {
+        const int32_t s = eval_positional(b) + material;
+        if (s >= beta + margin) return s;
+      }
+    } else {
+      if (material + margin <= alpha) {
+        const int32_t s = eval_positional(b) + material;
+        if (s <= alpha - margin) return s;
+      }
+    }
+  }
+  {
+    const int32_t r = null_move<S>(st, b, alpha, beta, depth, ply, last_kind, pv_node, in_check, no_null,
+                                   uint8_t(ply + 1), entry_key);
+    if (r != NO_SCORE) return r;
+  }
+
+  MoveList list;
+  generate_captures<S>(list, b);
+  generate_quiet<S>(list, b);
+  sort_captures(list);
+  place_killers(ply, list, (list.capture_count > 0 && list.scores[0] >= 0) ? 1 : 0);
+  uint8_t status = 0;
+  hash_table.look_hash_move(list, b.hash_key, ply, status);
+
+  PvLine local;
+  uint8_t best_index = 0, improving_index = 0;
+  const uint8_t late = uint8_t(list.capture_count + 2);  // entries up to here are never reduced
+  MoveUndo undo;
+  for (uint8_t i = 0; i < list.move_count; ++i) {
+    const Move m = list.moves[i];
+    make_move<S>(b, m, undo);
+    if (king_attacked<S>(b)) {
+      unmake_move<S>(b, m, undo);
+      continue;
+    }
+    any_legal = true;
+    ++st.nodes;
+    if (pv_node) pv_lines.current_line.moves[ply] = m;
+    const uint64_t child_key = entry_key ^ move_key_change<S>(m, undo, b);
+    key_history.path_key[ply + 1] = child_key;
+    b.hash_key = child_key;
+    uint8_t child_depth = depth, gives_check = 0;
+    king_check_extend<O>(b, depth, child_depth, gives_check);
+
+    const uint8_t kind = uint8_t(move_kind(m));
+    const uint8_t child_ply = uint8_t(ply + 1);
+    // The null window at this node's own bound.
+    const int32_t nw_alpha = S == WHITE ? alpha : beta - 1;
+    const int32_t nw_beta = S == WHITE ? alpha + 1 : beta;
+    const int32_t edge = S == WHITE ? alpha : beta;
+    int32_t v;
+    if (pv_node) {
+      if (i == 0) {
+        v = search<O>(st, b, alpha, beta, child_depth, child_ply, kind, 1, gives_check, no_null);
+      } else {
+        v = search<O>(st, b, nw_alpha, nw_beta, child_depth, child_ply, kind, 0, gives_check, no_null);
+        if (T::improves(v, edge)) v = search<O>(st, b, alpha, beta, child_depth, child_ply, kind, 1, gives_check, no_null);
+      }
+    } else if (i > late && !gives_check && !in_check && remaining >= 3) {
+      v = search<O>(st, b, nw_alpha, nw_beta, uint8_t(child_depth - 1), child_ply, kind, 0, gives_check, no_null);
+      if (T::improves(v, edge)) v = search<O>(st, b, nw_alpha, nw_beta, child_depth, child_ply, kind, 0, gives_check, no_null);
+    } else {
+      v = search<O>(st, b, nw_alpha, nw_beta, child_depth, child_ply, kind, 0, gives_check, no_null);
+    }
+    unmake_move<S>(b, m, undo);
+    b.hash_key = entry_key;
+
+    if (T::improves(v, best)) {
+      if (T::improves(v, edge)) {
+        const bool cutoff = S == WHITE ? v >= beta : v <= alpha;
+        if (cutoff) {
+          if (kind != MOVE_CAPTURE) update_killers(ply, m);
+          hash_table.save_best_hash_move(i, entry_key, list, v, BOUND_CUT, ply, depth);
+          return v;
+        }
+        if constexpr (S == WHITE) alpha = v; else beta = v;
+        improving_index = i;
+        improved = true;
+        if (pv_node) pv_load_line(local);
+      }
+      best = v;
+      best_index = i;
+    }
+  }
+
+  if (!any_legal) {
+    const int32_t score = king_attacked<S>(b) ? (S == WHITE ? -1 : 1) * (MATE_SCORE - 1000 * int32_t(ply)) : 0;
+    if (pv_node) pv_close_line(score, ply);
+    return score;
+  }
+  if (improved) {
+    if (pv_node) pv_store_line(local);
+    hash_table.save_best_hash_move(improving_index, b.hash_key, list, S == WHITE ? alpha : beta, BOUND_EXACT, ply,
+                                   depth);
+    return best;
+  }
+  hash_table.save_best_hash_move(best_index, b.hash_key, list, best, BOUND_ALL, ply, depth);
+  return best;
+}
+
+}  // namespace
+
+int32_t search_white(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply,
+                     uint8_t last_kind, uint8_t pv_node, uint8_t in_check, uint8_t no_null) {
+  return search<WHITE>(st, b, alpha, beta, depth, ply, last_kind, pv_node, in_check, no_null);
+}
+int32_t search_black(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply,
+                     uint8_t last_kind, uint8_t pv_node, uint8_t in_check, uint8_t no_null) {
+  return search<BLACK>(st, b, alpha, beta, depth, ply, last_kind, pv_node, in_check, no_null);
+}
+int32_t quiescence_white(Bitboard& b, int32_t alpha, int32_t beta, uint8_t ply, bool collect_pv) {
+  return quiescence<WHITE>(b, alpha, beta, ply, collect_pv);
+}
+int32_t quiescence_black(Bitboard& b, int32_t alpha, int32_t beta, uint8_t ply, bool collect_pv) {
+  return quiescence<BLACK>(b, alpha, beta, ply, collect_pv);
+}
+int32_t null_move_white(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply,
+                        uint8_t last_kind, uint8_t pv_node, uint8_t in_check, uint8_t no_null, uint8_t child_ply,
+                        uint64_t entry_key) {
+  return null_move<WHITE>(st, b, alpha, beta, depth, ply, last_kind, pv_node, in_check, no_null, child_ply, entry_key);
+}
+int32_t null_move_black(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply,
+                        uint8_t last_kind, uint8_t pv_node, uint8_t in_check, uint8_t no_null, uint8_t child_ply,
+                        uint64_t entry_key) {
+  return null_move<BLACK>(st, b, alpha, beta, depth, ply, last_kind, pv_node, in_check, no_null, child_ply, entry_key);
+}
+
+}  // namespace valmo

@@ -1,0 +1,86 @@
+// valmo-perft DEPTH [FEN]: counts the leaf positions of the legal move tree with the engine's
+// own FEN reader, generators, make/unmake and king test, one line per root move.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "board/attacks.h"
+#include "board/make_move.h"
+#include "board/movegen.h"
+#include "board/side_traits.h"
+#include "search/io.h"
+#include "uci/position.h"
+
+namespace {
+
+using namespace valmo;
+
+template <Side S>
+uint64_t perft(Bitboard& b, int depth) {
+  constexpr Side O = opposite(S);
+  MoveList list;
+  generate_captures<S>(list, b);
+  generate_quiet<S>(list, b);
+  uint64_t nodes = 0;
+  MoveUndo undo;
+  for (unsigned i = 0; i < list.move_count; ++i) {
+    const Move m = list.moves[i];
+    make_move<S>(b, m, undo);
+    if (!king_attacked<S>(b)) nodes += depth > 1 ? perft<O>(b, depth - 1) : 1;
+    unmake_move<S>(b, m, undo);
+  }
+  return nodes;
+}
+
+template <Side S>
+uint64_t divide(Bitboard& b, int depth) {
+  constexpr Side O = opposite(S);
+  MoveList list;
+  generate_captures<S>(list, b);
+  generate_quiet<S>(list, b);
+  uint64_t total = 0;
+  MoveUndo undo;
+  for (unsigned i = 0; i < list.move_count; ++i) {
+    const Move m = list.moves[i];
+    make_move<S>(b, m, undo);
+    if (!king_attacked<S>(b)) {
+      const uint64_t n = depth > 1 ? perft<O>(b, depth - 1) : 1;
+      total += n;
+      TextLine().move(m).text(": ").unsigned_number(n).text("\n").write();
+    }
+    unmake_move<S>(b, m, undo);
+  }
+  return total;
+}
+
+int usage() {
+  std::fputs("usage: valmo-perft DEPTH [FEN]   (DEPTH 1 to 20; FEN defaults to the start position)\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  char* end = nullptr;
+  errno = 0;
+  const long depth = std::strtol(argv[1], &end, 10);
+  if (errno || *end || end == argv[1] || depth < 1 || depth > 20) return usage();
+  std::string fen;
+  for (int i = 2; i < argc; ++i) {
+    if (!fen.empty()) fen += ' ';
+    fen += argv[i];
+  }
+  const std::string line = fen.empty() ? std::string(START_FEN_COMMAND) : "position fen " + fen;
+
+  Bitboard board;
+  clear_board(board);
+  if (!read_fen(board, line.c_str(), line.size()) || !make_position_usable(board)) return usage();
+
+  const uint64_t total = board.colour_move ? divide<WHITE>(board, int(depth)) : divide<BLACK>(board, int(depth));
+  TextLine().text("\nNodes searched: ").unsigned_number(total).text("\n").write();
+  return 0;
+}

@@ -145,6 +145,7 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
 
 std::string engine_path() { return VALMO_ENGINE_PATH; }
 std::string perft_path() { return VALMO_PERFT_PATH; }
+std::string i386_engine_path() { return VALMO_I386_ENGINE_PATH; }
 
 std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;

@@ -54,6 +54,8 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
 // Paths of the built programs, set by the build.
 std::string engine_path();
 std::string perft_path();
+// The i386 engine of the same checkout (build-i386/valmo); it may not have been built.
+std::string i386_engine_path();
 
 // The lines of a text, without their newlines.
 std::vector<std::string> split_lines(const std::string& text);

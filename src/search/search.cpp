@@ -13,6 +13,7 @@
 
 namespace valmo {
 
+uint64_t search_visits = 0;
 uint64_t quiescence_visits = 0;
 
 namespace {
@@ -172,6 +173,7 @@ int32_t search(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_
     poll_step(st);
     return quiescence<S>(b, alpha, beta, ply, pv_node);
   }
+  ++search_visits;
   if (is_repetition(key_history, ply)) {
     if (pv_node) pv_close_line(0, ply);
     return 0;

@@ -26,7 +26,9 @@ int32_t null_move_black(SearchState& state, Bitboard& board, int32_t alpha, int3
                         uint8_t last_kind, uint8_t pv_node, uint8_t in_check, uint8_t no_null, uint8_t child_ply,
                         uint64_t entry_key);
 
-// Positions visited by the quiescence search (every call), for the bench.
+// Positions visited, for the bench: interior nodes of the alpha-beta search (a node at its
+// horizon is counted by the quiescence search it hands over to) and every quiescence node.
+extern uint64_t search_visits;
 extern uint64_t quiescence_visits;
 
 }  // namespace valmo

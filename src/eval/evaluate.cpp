@@ -1,5 +1,7 @@
 #include "eval/evaluate.h"
 
+#include <array>
+
 #include "board/attack_tables.h"
 #include "board/bitops.h"
 #include "board/types.h"
@@ -13,19 +15,105 @@ constexpr uint16_t ENDGAME_MATERIAL = 1800;  // an opponent at or below this sel
 
 constexpr uint64_t bit(int s) { return uint64_t(1) << s; }
 
-// Squares of a rook's file it can see up and down to the first piece, that piece included.
+// The pawn shield of a king in the middlegame: three squares one rank ahead, found by plain
+// index sums (so a king on the a- or h-file looks across the board edge), with a1 and h1 (a8
+// and h8 for black) exempt from the square that would wrap. A square off the board counts as
+// holding no pawn. Per king square: the shield squares on the board, and how many squares are
+// looked at, so that the penalty is 20 for each of those without an own pawn.
+struct Shield {
+  std::array<uint64_t, 64> squares;
+  std::array<uint8_t, 64> looked_at;
+};
+
+constexpr Shield make_shield(bool white) {
+  Shield t{};
+  for (int k = 0; k < 64; ++k) {
+    const int step = white ? 1 : -1;
+    const int squares[3] = {k + 7 * step, k + 8 * step, k + 9 * step};
+    const bool exempt[3] = {k == (white ? A1 : H8), false, k == (white ? H1 : A8)};
+    for (int i = 0; i < 3; ++i) {
+      if (exempt[i]) continue;
+      ++t.looked_at[k];
+      if (squares[i] >= 0 && squares[i] <= 63) t.squares[k] |= bit(squares[i]);
+    }
+  }
+  return t;
+}
+
+constexpr Shield white_shield = make_shield(true);
+constexpr Shield black_shield = make_shield(false);
+
+// Set bits of a set that holds at most three.
+inline int count_up_to_three(uint64_t set) {
+  int n = set != 0;
+  set &= set - 1;
+  n += set != 0;
+  set &= set - 1;
+  return n + (set != 0);
+}
+
+// Squares of a rook's file it can see up and down to the first piece, that piece included
+// unless it is an own piece. Counted from the distances to the nearest pieces.
 inline int rook_file_mobility(int s, uint64_t occupied, uint64_t own) {
-  uint64_t up = ray_N[s];
-  if (const uint64_t blockers = up & occupied) up ^= ray_N[bit_scan_forward(blockers)];
-  uint64_t down = ray_S[s];
-  if (const uint64_t blockers = down & occupied) down ^= ray_S[bit_scan_reverse(blockers)];
-  return pop_count((up | down) & ~own);
+  int count;
+  if (const uint64_t up = ray_N[s] & occupied) {
+    const int b = bit_scan_forward(up);
+    count = ((b - s) >> 3) - ((own & square_bit[b]) != 0);
+  } else {
+    count = 7 - (s >> 3);
+  }
+  if (const uint64_t down = ray_S[s] & occupied) {
+    const int b = bit_scan_reverse(down);
+    count += ((s - b) >> 3) - ((own & square_bit[b]) != 0);
+  } else {
+    count += s >> 3;
+  }
+  return count;
+}
+
+// Squares strictly below / above some square of a set, on the same file.
+inline uint64_t span_down(uint64_t set) {
+  set >>= 8;
+  set |= set >> 8;
+  set |= set >> 16;
+  return set | (set >> 32);
+}
+inline uint64_t span_up(uint64_t set) {
+  set <<= 8;
+  set |= set << 8;
+  set |= set << 16;
+  return set | (set << 32);
+}
+
+// Number of files holding a square of the set.
+inline int file_count(uint64_t set) {
+  set |= set >> 32;
+  set |= set >> 16;
+  set |= set >> 8;
+  return pop_count_32(uint32_t(set) & 0xFF);
+}
+
+// The unopposed and passed pawn terms of one side, given its pawns and the span of the enemy
+// pawns that oppose them (the squares behind an enemy pawn, seen from this side). A pawn with
+// no enemy pawn ahead on its file earns 10, and 10 more for each neighbouring file without an
+// enemy pawn ahead of it; it is passed when both neighbouring files are free (an edge file
+// counts as free).
+struct PawnTerms {
+  int bonus_count;       // the 10-point terms
+  uint64_t passed;
+};
+
+inline PawnTerms pawn_terms(uint64_t own, uint64_t enemy_span) {
+  const uint64_t unopposed = own & ~enemy_span;
+  const uint64_t right_free = unopposed & ~FILE_H & ~(enemy_span >> 1);
+  const uint64_t left_free = unopposed & ~FILE_A & ~(enemy_span << 1);
+  const uint64_t passed = (right_free & FILE_A) | (left_free & FILE_H) | (right_free & left_free);
+  return {pop_count(unopposed) + pop_count(right_free) + pop_count(left_free), passed};
 }
 
 }  // namespace
 
 int32_t eval_positional(const Bitboard& b) {
-  int32_t score = 0;
   const uint64_t white_king = b.white_piece[KING], black_king = b.black_piece[KING];
   // A board without one of the kings is never searched; it gets the positional score 0.
   if (!white_king || !black_king) return 0;
@@ -33,8 +121,8 @@ int32_t eval_positional(const Bitboard& b) {
   const int bk = bit_scan_forward(black_king);
   const bool white_endgame = b.value_black_material <= ENDGAME_MATERIAL;
   const bool black_endgame = b.value_white_material <= ENDGAME_MATERIAL;
-  const uint8_t* wn = b.white_name_from_coord;
-  const uint8_t* bn = b.black_name_from_coord;
+  const uint64_t white_pawns = b.white_piece[PAWN], black_pawns = b.black_piece[PAWN];
+  int32_t score = 0;
 
   // White king.
   if (white_endgame) {
@@ -43,11 +131,7 @@ int32_t eval_positional(const Bitboard& b) {
     const uint64_t rooks = b.white_piece[ROOK];
     if ((rooks & (bit(G1) | bit(H1))) && (wk == F1 || wk == G1)) score -= 50;
     if ((rooks & (bit(A1) | bit(B1))) && (wk == B1 || wk == C1 || wk == D1)) score -= 50;
-    // The shield squares are plain index sums: only a1 and h1 are exempt from the wrap.
-    uint8_t shield = 0;
-    if (wk != A1 && (wk + 7 > 63 || wn[wk + 7] != PAWN)) shield += 20;
-    if (wk + 8 > 63 || wn[wk + 8] != PAWN) shield += 20;
-    if (wk != H1 && (wk + 9 > 63 || wn[wk + 9] != PAWN)) shield += 20;
+    const int shield = 20 * (white_shield.looked_at[wk] - count_up_to_three(white_pawns & white_shield.squares[wk]));
     score += king_middlegame_white[wk] - shield;
   }
 
@@ -58,59 +142,36 @@ int32_t eval_positional(const Bitboard& b) {
     const uint64_t rooks = b.black_piece[ROOK];
     if ((rooks & (bit(G8) | bit(H8))) && (bk == F8 || bk == G8)) score += 50;
     if ((rooks & (bit(A8) | bit(B8))) && (bk == B8 || bk == C8 || bk == D8)) score += 50;
-    uint8_t shield = 0;
-    if (bk != H8 && (bk - 7 < 0 || bn[bk - 7] != PAWN)) shield += 20;
-    if (bk - 8 < 0 || bn[bk - 8] != PAWN) shield += 20;
-    if (bk != A8 && (bk - 9 < 0 || bn[bk - 9] != PAWN)) shield += 20;
+    const int shield = 20 * (black_shield.looked_at[bk] - count_up_to_three(black_pawns & black_shield.squares[bk]));
     score -= king_middlegame_black[bk] - shield;
   }
 
-  const uint64_t white_pawns = b.white_piece[PAWN], black_pawns = b.black_piece[PAWN];
-  uint8_t white_files[8] = {}, black_files[8] = {};
-
-  // White pawns.
+  // Pawn placement.
   const EvalTable& white_placement = white_endgame            ? pawn_endgame_white
                                      : (wk <= C1)             ? pawn_queenside_king_white
                                      : (wk == G1 || wk == H1) ? pawn_kingside_king_white
                                                               : pawn_centre_king_white;
-  for (uint64_t set = white_pawns; set;) {
-    const int s = pop_lowest(set);
-    const int f = s & 7;
-    score += white_placement[s];
-    if (!(ray_N[s] & black_pawns)) {
-      score += 10;
-      int n = (f == 0 || f == 7) ? 1 : 0;
-      if (f != 7 && !(ray_N[s + 1] & black_pawns)) { score += 10; ++n; }
-      if (f != 0 && !(ray_N[s - 1] & black_pawns)) { score += 10; ++n; }
-      if (n == 2) score += passed_pawn_white[s];
-    }
-    ++white_files[f];
-  }
-
-  // Black pawns.
+  for (uint64_t set = white_pawns; set;) score += white_placement[pop_lowest(set)];
   const EvalTable& black_placement = black_endgame            ? pawn_endgame_black
                                      : (bk >= A8 && bk <= C8) ? pawn_queenside_king_black
                                      : (bk == G8 || bk == H8) ? pawn_kingside_king_black
                                                               : pawn_centre_king_black;
-  for (uint64_t set = black_pawns; set;) {
-    const int s = pop_lowest(set);
-    const int f = s & 7;
-    score -= black_placement[s];
-    if (!(ray_S[s] & white_pawns)) {
-      score -= 10;
-      int n = (f == 0 || f == 7) ? 1 : 0;
-      if (f != 7 && !(ray_S[s + 1] & white_pawns)) { score -= 10; ++n; }
-      if (f != 0 && !(ray_S[s - 1] & white_pawns)) { score -= 10; ++n; }
-      if (n == 2) score -= passed_pawn_black[s];
-    }
-    ++black_files[f];
-  }
+  for (uint64_t set = black_pawns; set;) score -= black_placement[pop_lowest(set)];
 
-  // Doubled pawns, once per file however many stand there.
-  for (int f = 0; f < 8; ++f) {
-    if (white_files[f] >= 2) score -= 10;
-    if (black_files[f] >= 2) score += 10;
-  }
+  // Unopposed and passed pawns. A white pawn is opposed when it stands below a black pawn of
+  // its file, a black pawn when it stands above a white one.
+  const uint64_t below_black = span_down(black_pawns), above_white = span_up(white_pawns);
+  const PawnTerms white_terms = pawn_terms(white_pawns, below_black);
+  score += 10 * white_terms.bonus_count;
+  for (uint64_t set = white_terms.passed; set;) score += passed_pawn_white[pop_lowest(set)];
+  const PawnTerms black_terms = pawn_terms(black_pawns, above_white);
+  score -= 10 * black_terms.bonus_count;
+  for (uint64_t set = black_terms.passed; set;) score -= passed_pawn_black[pop_lowest(set)];
+
+  // Doubled pawns, once per file however many stand there: the files with a pawn above
+  // (white) or below (black) another pawn of the same side.
+  score -= 10 * file_count(white_pawns & above_white);
+  score += 10 * file_count(black_pawns & below_black);
 
   for (uint64_t set = b.white_piece[ROOK]; set;)
     score += rook_file_mobility(pop_lowest(set), b.all_piece, b.all_white_piece);

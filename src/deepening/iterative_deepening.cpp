@@ -20,10 +20,6 @@ namespace valmo {
 uint8_t best_from = 0, best_to = 0;
 uint64_t root_nodes = 0;
 
-namespace {
-
-constexpr uint8_t MAX_ITERATION = 50;
-
 // One iteration over the root moves of side S. The first entry gets the full window, later
 // ones a null window at the best score and a full re-search when they beat it.
 template <Side S>
@@ -94,6 +90,19 @@ int32_t root_loop(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, con
   }
   return best;
 }
+
+int32_t root_loop_white(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
+                        PvLine& pv_best_point) {
+  return root_loop<WHITE>(b, list, d, root_key, board_copy, pv_best_point);
+}
+int32_t root_loop_black(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
+                        PvLine& pv_best_point) {
+  return root_loop<BLACK>(b, list, d, root_key, board_copy, pv_best_point);
+}
+
+namespace {
+
+constexpr uint8_t MAX_ITERATION = 50;
 
 // The table's move for the root goes first. The root writes this probe out itself.
 void root_hash_move_first(MoveList& list, uint64_t root_key) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "board/bitboard.h"
+#include "board/move_list.h"
+#include "search/records.h"
 
 namespace valmo {
 
@@ -26,6 +28,14 @@ struct Allotment {
 Allotment allot(const GoLimits& limits, uint8_t colour_move, uint16_t game_key_last);
 
 void iterative_deepening(Bitboard& board, const GoLimits& limits);
+
+// One iteration of depth d over the root list, as the driver runs it: prints the currmove and
+// per-move lines, writes every entry's score back into the list, stores the best move at the
+// root key and leaves the iteration's line in best_line. Returns the best score (white's view).
+int32_t root_loop_white(Bitboard& board, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
+                        PvLine& pv_best_point);
+int32_t root_loop_black(Bitboard& board, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
+                        PvLine& pv_best_point);
 
 // Squares of the root move that last became best; they outlive a search for the self-test.
 extern uint8_t best_from, best_to;

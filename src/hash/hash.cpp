@@ -141,6 +141,7 @@ void Hash::save_best_hash_move(uint8_t index, uint64_t key, const MoveList& list
 
 void Hash::save_hash_score(uint32_t lock, int32_t score, uint8_t bound, uint8_t depth, uint64_t slot) {
   if (!p_hash_moves) missing_table("Hash::save_hash_score  p_hash_moves == NULL \n");
+  untouched_ = false;
   HashEntry& e = p_hash_moves[slot];
   e.score_lock = lock;
   e.score = score;

@@ -1,0 +1,305 @@
+// Fuzz target: arbitrary bytes go to the command loop as lines. Every position the input sets
+// up is checked (board invariants, every generated move made and taken back, the incremental
+// key, the legal moves against the independent rules checker, a quiescence search), and every
+// "bestmove" must name a legal move of its position. The ways out of the process become an
+// exception, so "quit" and the fatal lines end one input, not the fuzzer.
+//
+// "go" and "setoption" lines are parsed as they came, then rewritten so that one input stays
+// fast: a search runs at most 3 plies (later ones in an input 1 ply) and the table at most 4 MB.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/attacks.h"
+#include "board/bitboard.h"
+#include "board/make_move.h"
+#include "board/movegen.h"
+#include "board/zobrist.h"
+#include "hash/hash.h"
+#include "rules.h"
+#include "search/io.h"
+#include "search/records.h"
+#include "search/search.h"
+#include "uci/command_loop.h"
+#include "uci/go.h"
+#include "uci/numbers.h"
+
+namespace valmo {
+namespace {
+
+namespace rules = testing::rules;
+
+struct Ended {
+  int status;
+};
+
+[[noreturn]] void throw_end(int status) { throw Ended{status}; }
+
+std::string output;
+void capture(const char* data, size_t size) { output.append(data, size); }
+
+[[noreturn]] void finding(const char* what, std::string_view line) {
+  std::fprintf(stderr, "FINDING: %s\nline: %.*s\n", what, int(line.size() < 300 ? line.size() : 300), line.data());
+  std::abort();
+}
+
+bool starts_with(std::string_view s, std::string_view w) { return s.substr(0, w.size()) == w; }
+
+// ---- the board ----
+
+void check_invariants(const Bitboard& b, std::string_view line) {
+  uint64_t white = 0, black = 0;
+  if (b.white_piece[0] || b.black_piece[0]) finding("piece set 0 is not empty", line);
+  for (int t = 1; t <= 6; ++t) {
+    if (white & b.white_piece[t] || black & b.black_piece[t]) finding("piece sets overlap", line);
+    white |= b.white_piece[t];
+    black |= b.black_piece[t];
+  }
+  if (white != b.all_white_piece || black != b.all_black_piece || (white & black) ||
+      b.all_piece != (white | black))
+    finding("colour sets do not match the piece sets", line);
+  for (int s = 0; s < 64; ++s) {
+    const uint64_t bit = uint64_t(1) << s;
+    const unsigned w = b.white_name_from_coord[s], k = b.black_name_from_coord[s];
+    if (w > 6 || k > 6) finding("square table holds no piece code", line);
+    if ((w != 0) != bool(white & bit) || (w && !(b.white_piece[w] & bit))) finding("white square table", line);
+    if ((k != 0) != bool(black & bit) || (k && !(b.black_piece[k] & bit))) finding("black square table", line);
+  }
+  if (b.colour_move > 1) finding("side to move is not 0 or 1", line);
+}
+
+// Every field make and unmake keep. The search recomputes material and key on entry (the key
+// of a board set up before the latest "uci" was drawn from the old keys).
+bool same_position(const Bitboard& a, const Bitboard& b, bool with_material_and_key) {
+  if (a.all_piece != b.all_piece || a.all_white_piece != b.all_white_piece || a.all_black_piece != b.all_black_piece)
+    return false;
+  if (std::memcmp(a.white_piece, b.white_piece, sizeof a.white_piece) ||
+      std::memcmp(a.black_piece, b.black_piece, sizeof a.black_piece) ||
+      std::memcmp(a.white_name_from_coord, b.white_name_from_coord, 64) ||
+      std::memcmp(a.black_name_from_coord, b.black_name_from_coord, 64))
+    return false;
+  if (a.colour_move != b.colour_move || a.taking_passage_yes != b.taking_passage_yes ||
+      a.taking_passage_x != b.taking_passage_x || a.taking_passage_y != b.taking_passage_y ||
+      a.castling_Q != b.castling_Q || a.castling_K != b.castling_K || a.castling_q != b.castling_q ||
+      a.castling_k != b.castling_k)
+    return false;
+  return !with_material_and_key ||
+         (a.hash_key == b.hash_key && a.value_white_material == b.value_white_material &&
+          a.value_black_material == b.value_black_material);
+}
+
+std::string move_text(Move m) {
+  std::string s;
+  s += char('a' + (move_from(m) & 7));
+  s += char('1' + (move_from(m) >> 3));
+  s += char('a' + (move_to(m) & 7));
+  s += char('1' + (move_to(m) >> 3));
+  if (is_promotion(move_kind(m))) s += "xpnbrqk"[promoted_type(move_kind(m)) % 7];
+  return s;
+}
+
+// The engine's legal moves: generated, made, kept when the own king is safe. Each is taken back
+// and must leave the board exactly as it was; after make the incremental key must equal the key
+// computed from scratch.
+template <Side S>
+std::vector<std::string> engine_legal_moves(Bitboard& b, std::string_view line) {
+  MoveList list;
+  generate_captures<S>(list, b);
+  generate_quiet<S>(list, b);
+  std::vector<std::string> legal;
+  const Bitboard before = b;
+  Bitboard keyed = b;  // a board set up before the latest "uci" carries a key of the old keys
+  compute_hash_key(keyed);
+  for (unsigned i = 0; i < list.move_count; ++i) {
+    const Move m = list.moves[i];
+    MoveUndo undo;
+    make_move<S>(b, m, undo);
+    if (!king_attacked<S>(b)) {
+      legal.push_back(move_text(m));
+      Bitboard scratch = b;
+      compute_hash_key(scratch);
+      if ((keyed.hash_key ^ move_key_change<S>(m, undo, b)) != scratch.hash_key)
+        finding("incremental key differs from the key computed from scratch", line);
+      check_invariants(b, line);
+    }
+    unmake_move<S>(b, m, undo);
+    if (!same_position(before, b, true)) finding("make then unmake changed the board", line);
+  }
+  return legal;
+}
+
+std::vector<std::string> engine_legal_moves(Bitboard& b, std::string_view line) {
+  return b.colour_move ? engine_legal_moves<WHITE>(b, line) : engine_legal_moves<BLACK>(b, line);
+}
+
+// The board as a FEN for the rules checker.
+std::string fen_of(const Bitboard& b) {
+  std::string f;
+  for (int rank = 7; rank >= 0; --rank) {
+    int empty = 0;
+    for (int file = 0; file < 8; ++file) {
+      const int s = rank * 8 + file;
+      const unsigned w = b.white_name_from_coord[s], k = b.black_name_from_coord[s];
+      if (!w && !k) {
+        ++empty;
+        continue;
+      }
+      if (empty) f += char('0' + empty);
+      empty = 0;
+      f += w ? "?PNBRQK"[w] : "?pnbrqk"[k];
+    }
+    if (empty) f += char('0' + empty);
+    if (rank) f += '/';
+  }
+  f += b.colour_move ? " w " : " b ";
+  std::string castling;
+  if (b.castling_K) castling += 'K';
+  if (b.castling_Q) castling += 'Q';
+  if (b.castling_k) castling += 'k';
+  if (b.castling_q) castling += 'q';
+  f += castling.empty() ? "-" : castling;
+  f += ' ';
+  if (b.taking_passage_yes) {
+    f += char('a' + b.taking_passage_x);
+    f += char('1' + b.taking_passage_y);
+  } else {
+    f += '-';
+  }
+  return f + " 0 1";
+}
+
+bool same_moves(std::vector<std::string> a, std::vector<std::string> b) {
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  return a == b;
+}
+
+// A quiescence search from the position, on a copy, with the records it writes put back.
+void quiescence_probe(const Bitboard& b, std::string_view line) {
+  Bitboard copy = b;
+  compute_material(copy);
+  const Bitboard before = copy;
+  const PvLines saved = pv_lines;
+  if (copy.colour_move) quiescence_white(copy, -INFINITE_SCORE, INFINITE_SCORE, 1, true);
+  else quiescence_black(copy, -INFINITE_SCORE, INFINITE_SCORE, 1, true);
+  pv_lines = saved;
+  if (!same_position(before, copy, true) || copy.all_black_piece != before.all_black_piece)
+    finding("the quiescence search left the board changed", line);
+}
+
+void check_position(Bitboard& b, std::string_view line) {
+  check_invariants(b, line);
+  const std::vector<std::string> legal = engine_legal_moves(b, line);
+  if (const auto position = rules::Position::from_fen(fen_of(b))) {
+    if (!same_moves(legal, rules::legal_moves(*position)))
+      finding("the engine's legal moves differ from the rules checker's", line);
+  } else if (b.white_piece[KING]) {
+    finding("the engine accepted a position the rules checker refuses", line);
+  }
+  quiescence_probe(b, line);
+}
+
+// After a search: the board is back, and exactly one "bestmove" ends the output, naming a legal
+// move, or "(none)" when there is none.
+void check_search(Bitboard& b, const Bitboard& before, std::string_view line) {
+  if (!same_position(before, b, false)) finding("the search left the board changed", line);
+  Bitboard scratch = b;
+  compute_hash_key(scratch);
+  if (scratch.hash_key != b.hash_key) finding("the search left a key that is not the board's", line);
+  const size_t at = output.rfind("bestmove ");
+  if (at == std::string::npos || (at > 0 && output[at - 1] != '\n') || output.back() != '\n')
+    finding("the search output does not end in one bestmove line", line);
+  if (output.find("bestmove ") != at) finding("more than one bestmove line", line);
+  const std::string move = output.substr(at + 9, output.size() - at - 10);
+  const std::vector<std::string> legal = engine_legal_moves(b, line);
+  if (move == "(none)") {
+    if (!legal.empty()) finding("bestmove (none) with legal moves", line);
+    return;
+  }
+  if (std::find(legal.begin(), legal.end(), move) == legal.end()) finding("bestmove names an illegal move", line);
+  if (const auto position = rules::Position::from_fen(fen_of(b)); position && !rules::is_legal(*position, move))
+    finding("bestmove is illegal for the rules checker", line);
+}
+
+// ---- rewriting ----
+
+// A go line with a limit becomes a search of at most `cap` plies; a line without a limit is
+// passed on as it is, to end the input on the fatal path.
+std::string rewrite_go(const Bitboard& b, std::string_view line, unsigned cap) {
+  const GoLimits g = parse_go_limits(line.data(), line.size());
+  const bool no_limit =
+      uint8_t(g.depth) == 0xFF && g.wtime == -1.0 && g.btime == -1.0 && g.movetime == -1.0 && !g.infinite;
+  if (no_limit) return std::string(line);
+  const Allotment a = allot(g, b.colour_move, key_history.game_key_last);
+  unsigned depth;
+  if (uint8_t(g.depth) != 0xFF) {
+    if (a.depth_limit <= cap) return std::string(line);
+    depth = cap;
+  } else {
+    depth = 1 + unsigned(line.size()) % cap;  // a time limit or infinite: some small depth
+  }
+  return "go depth " + std::to_string(depth);
+}
+
+// A table size above 4 MB becomes a size of 1 to 4 MB; zero (no resize) stays as it is.
+std::string rewrite_setoption(std::string_view line) {
+  const size_t at = line.find("Hash value");
+  if (at == std::string_view::npos || at + 11 >= line.size()) return std::string(line);
+  const int32_t value = parse_int(line.data() + at + 11, line.size() - at - 11);
+  const unsigned megabytes = uint16_t(value);
+  if (megabytes <= 4) return std::string(line);
+  return "setoption name Hash value " + std::to_string(1 + megabytes % 4);
+}
+
+char line_buffer[LINE_CAPACITY];
+
+void run(const uint8_t* data, size_t size) {
+  reset_engine();
+  input_from_memory(reinterpret_cast<const char*>(data), size);
+  Bitboard board;
+  clear_board(board);
+  unsigned searches = 0;
+  try {
+    size_t length = 0;
+    // As the command loop reads: a line ends at its first NUL byte.
+    while (read_line(line_buffer, length)) {
+      std::string_view line(line_buffer, std::strlen(line_buffer));
+      std::string rewritten;
+      const bool go = starts_with(line, "go");
+      if (go) {
+        rewritten = rewrite_go(board, line, searches++ < 4 ? 3 : 1);
+        line = rewritten;
+      } else if (starts_with(line, "setoption")) {
+        rewritten = rewrite_setoption(line);
+        line = rewritten;
+      }
+      const Bitboard before = board;
+      output.clear();
+      dispatch_command(board, line.data(), line.size());
+      if (go) check_search(board, before, line);
+      else if (starts_with(line, "position")) check_position(board, line);
+    }
+  } catch (const Ended& e) {
+    if (e.status != 1) finding("the program ended with a status other than 1", "");
+  }
+  reset_engine();
+}
+
+}  // namespace
+}  // namespace valmo
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = [] {
+    valmo::set_output_sink(valmo::capture);
+    valmo::set_exit_handler(valmo::throw_end);
+    return true;
+  }();
+  (void)ready;
+  valmo::run(data, size);
+  return 0;
+}

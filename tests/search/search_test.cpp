@@ -1,0 +1,341 @@
+// The alpha-beta node on small positions: what it returns at a stop request, at its horizon
+// and without a legal move; that it gives the board back as found; how cutoffs feed the
+// killers and the table; and the hash score probe of non-PV nodes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "board/bitboard.h"
+#include "board/movegen.h"
+#include "board/zobrist.h"
+#include "engine_session.h"
+#include "hash/hash.h"
+#include "search/io.h"
+#include "search/records.h"
+#include "search/search.h"
+#include "uci/command_loop.h"
+
+namespace valmo {
+namespace {
+
+constexpr int32_t INF = INFINITE_SCORE;
+
+// Every field a search must give back (the quiescence scratch field excepted).
+void expect_same_board(const Bitboard& a, const Bitboard& b, const std::string& what) {
+  EXPECT_EQ(a.all_piece, b.all_piece) << what;
+  EXPECT_EQ(a.all_white_piece, b.all_white_piece) << what;
+  EXPECT_EQ(a.all_black_piece, b.all_black_piece) << what;
+  EXPECT_EQ(0, std::memcmp(a.white_piece, b.white_piece, sizeof a.white_piece)) << what;
+  EXPECT_EQ(0, std::memcmp(a.black_piece, b.black_piece, sizeof a.black_piece)) << what;
+  EXPECT_EQ(0, std::memcmp(a.white_name_from_coord, b.white_name_from_coord, 64)) << what;
+  EXPECT_EQ(0, std::memcmp(a.black_name_from_coord, b.black_name_from_coord, 64)) << what;
+  EXPECT_EQ(a.colour_move, b.colour_move) << what;
+  EXPECT_EQ(a.taking_passage_yes, b.taking_passage_yes) << what;
+  EXPECT_EQ(a.taking_passage_x, b.taking_passage_x) << what;
+  EXPECT_EQ(a.taking_passage_y, b.taking_passage_y) << what;
+  EXPECT_EQ(a.castling_Q, b.castling_Q) << what;
+  EXPECT_EQ(a.castling_K, b.castling_K) << what;
+  EXPECT_EQ(a.castling_q, b.castling_q) << what;
+  EXPECT_EQ(a.castling_k, b.castling_k) << what;
+  EXPECT_EQ(a.hash_key, b.hash_key) << what;
+  EXPECT_EQ(a.value_white_material, b.value_white_material) << what;
+  EXPECT_EQ(a.value_black_material, b.value_black_material) << what;
+}
+
+std::string move_text(Move m) {
+  TextLine t;
+  t.move(m);
+  return std::string(t.data(), t.size());
+}
+
+// An engine after "uci" with one position set up and the search-wide records as a search
+// start leaves them.
+class SearchNode : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_engine();
+    input_from_memory("", 0);
+    clear_board(board);
+    send("uci");
+    output.take();
+  }
+  void TearDown() override {
+    input_from_descriptor(0);
+    reset_engine();
+  }
+
+  void send(const std::string& line) { dispatch_command(board, line.data(), line.size()); }
+
+  void setup(const std::string& fen) {
+    send("position fen " + fen);
+    ASSERT_EQ(output.take(), "") << fen;
+    compute_material(board);
+    SearchState& st = search_state;
+    st.stop_search = 0;
+    st.poll_count = 0;
+    st.nodes = 0;
+    st.null_move_on = 1;
+    st.time_limit = -20.0;
+    for (unsigned i = 0; i < MAX_PLY; ++i) key_history.path_key[i] = i;
+    key_history.path_key[0] = board.hash_key;
+    std::memset(killer_1, 0, sizeof killer_1);
+    std::memset(killer_2, 0, sizeof killer_2);
+  }
+
+  int32_t search(bool white, int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply, uint8_t pv, uint8_t in_check = 0,
+                 uint8_t no_null = 0) {
+    // The node's own key stands at its ply of the path, as the parent writes it.
+    key_history.path_key[ply] = board.hash_key;
+    return white ? search_white(search_state, board, alpha, beta, depth, ply, MOVE_QUIET, pv, in_check, no_null)
+                 : search_black(search_state, board, alpha, beta, depth, ply, MOVE_QUIET, pv, in_check, no_null);
+  }
+
+  static unsigned stored_entries() {
+    unsigned n = 0;
+    for (uint64_t i = 0; i <= hash_table.index_mask; ++i)
+      if (hash_table.p_hash_moves[i].move_lock || hash_table.p_hash_moves[i].score_lock) ++n;
+    return n;
+  }
+
+  Move find_move(const char* text) {
+    MoveList list;
+    generate_all(list, board);
+    for (unsigned i = 0; i < list.move_count; ++i)
+      if (move_text(list.moves[i]) == text) return list.moves[i];
+    ADD_FAILURE() << "no move " << text;
+    return 0;
+  }
+
+  // Stores `text` as the position's table move so that the node tries it first.
+  void make_hash_move(const char* text) {
+    MoveList list;
+    generate_all(list, board);
+    for (unsigned i = 0; i < list.move_count; ++i)
+      if (move_text(list.moves[i]) == text) {
+        hash_table.save_best_hash_move(uint8_t(i), board.hash_key, list, 0, BOUND_EXACT, 0, 1);
+        return;
+      }
+    ADD_FAILURE() << "no move " << text;
+  }
+
+  const HashEntry& entry(uint64_t key) { return hash_table.p_hash_moves[key & hash_table.index_mask]; }
+
+  Bitboard board;
+  testing::OutputCapture output;
+  testing::ExitCatcher exits;
+};
+
+TEST_F(SearchNode, StopRequestReturnsZeroWithoutTouchingBoardCountersOrTable) {
+  struct Case {
+    const char* fen;
+    bool white;
+    uint8_t depth, ply, pv;
+  };
+  const Case cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", true, 5, 1, 1},
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", false, 4, 2, 0},
+      {"r3k2r/1P6/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1", true, 3, 3, 0},  // at its horizon
+      {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", true, 6, 2, 1},  // mated
+  };
+  for (const Case& c : cases) {
+    setup(c.fen);
+    SearchState& st = search_state;
+    st.stop_search = 1;
+    st.nodes = 17;
+    st.poll_count = 5;
+    MoveList list;
+    generate_all(list, board);
+    killer_1[c.ply] = list.moves[0];
+    pv_lines.best_line.length = 3;
+    pv_lines.best_line.score_move = 77;
+    const Bitboard before = board;
+    const Move killer = killer_1[c.ply];
+    EXPECT_EQ(search(c.white, -INF, INF, c.depth, c.ply, c.pv), 0) << c.fen;
+    expect_same_board(before, board, c.fen);
+    EXPECT_EQ(st.nodes, 17u) << c.fen;
+    EXPECT_EQ(st.poll_count, 5u) << c.fen;
+    EXPECT_EQ(st.stop_search, 1u) << c.fen;
+    EXPECT_EQ(stored_entries(), 0u) << c.fen;
+    EXPECT_EQ(killer_1[c.ply], killer) << c.fen;
+    EXPECT_EQ(pv_lines.best_line.length, 3u) << c.fen;
+    EXPECT_EQ(pv_lines.best_line.score_move, 77) << c.fen;
+  }
+}
+
+TEST_F(SearchNode, AtItsHorizonTheNodeReturnsTheQuiescenceScoreOfTheSameWindow) {
+  struct Case {
+    const char* fen;
+    bool white;
+    int32_t alpha, beta;
+    uint8_t depth, ply, pv;
+  };
+  const Case cases[] = {
+      // White can win the queen on d5; black's reply matters only inside the window.
+      {"4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", true, -INF, INF, 2, 2, 1},
+      {"4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", true, 0, 1, 3, 3, 0},
+      {"4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", true, -2000, -1999, 1, 4, 0},  // ply beyond depth
+      {"4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", true, 5000, 5001, 2, 2, 0},
+      {"4k3/8/3p4/4N3/8/8/8/4K3 b - - 0 1", false, -INF, INF, 1, 1, 1},
+      {"4k3/8/3p4/4N3/8/8/8/4K3 b - - 0 1", false, 100, 101, 2, 2, 0},
+      {"4k3/8/3p4/4N3/8/8/8/4K3 b - - 0 1", false, -5000, -4999, 2, 2, 0},
+  };
+  for (const Case& c : cases) {
+    setup(c.fen);
+    Bitboard copy = board;
+    const int32_t expected = c.white ? quiescence_white(copy, c.alpha, c.beta, c.ply, c.pv)
+                                     : quiescence_black(copy, c.alpha, c.beta, c.ply, c.pv);
+    EXPECT_EQ(search(c.white, c.alpha, c.beta, c.depth, c.ply, c.pv), expected) << c.fen << " " << c.alpha;
+    EXPECT_EQ(search_state.poll_count, 1u) << "the horizon entry is counted";
+    EXPECT_EQ(search_state.nodes, 0u) << "quiescence moves are not counted";
+    EXPECT_EQ(stored_entries(), 0u);
+  }
+}
+
+TEST_F(SearchNode, WithoutLegalMoveTheNodeScoresMateByPlyOrStalemateAndStoresNothing) {
+  struct Case {
+    const char* name;
+    const char* fen;
+    bool white;
+    uint8_t depth, ply, pv, in_check;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"white mated at ply 3", "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", true, 5, 3, 0, 1,
+       -1000000 + 3000},
+      {"white mated at ply 1, PV node", "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", true, 4, 1, 1,
+       1, -1000000 + 1000},
+      {"black mated at ply 2", "rnbqkbnr/ppppp2p/5p2/6pQ/3PP3/8/PPP2PPP/RNB1KBNR b KQkq - 1 3", false, 7, 2, 0, 1,
+       1000000 - 2000},
+      {"black mated at ply 5, PV node", "rnbqkbnr/ppppp2p/5p2/6pQ/3PP3/8/PPP2PPP/RNB1KBNR b KQkq - 1 3", false, 6, 5, 1,
+       1, 1000000 - 5000},
+      {"black stalemated, PV node", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", false, 4, 2, 1, 0, 0},
+      {"white stalemated, PV node", "K7/8/1q6/8/8/8/8/7k w - - 0 1", true, 5, 3, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    setup(c.fen);
+    pv_lines.best_line.length = 9;
+    pv_lines.best_line.score_move = 123;
+    EXPECT_EQ(search(c.white, -INF, INF, c.depth, c.ply, c.pv, c.in_check), c.expected) << c.name;
+    EXPECT_EQ(stored_entries(), 0u) << c.name;
+    EXPECT_EQ(search_state.nodes, 0u) << c.name;
+    if (c.pv) {
+      EXPECT_EQ(pv_lines.best_line.length, c.ply) << c.name << ": the line closes at the node's ply";
+      EXPECT_EQ(pv_lines.best_line.score_move, c.expected) << c.name;
+    } else {
+      EXPECT_EQ(pv_lines.best_line.length, 9u) << c.name << ": a non-PV node publishes nothing";
+    }
+  }
+}
+
+TEST_F(SearchNode, TheBoardAndItsKeyAreGivenBackAsFound) {
+  const char* fens[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/Pp2P3/2N2Q1p/1PPBBPPP/R3K2R b KQkq a3 0 1",
+      "8/P1k5/8/8/8/8/1p4K1/8 b - - 0 1",
+      "r3k2r/1P6/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1",
+  };
+  for (const char* fen : fens) {
+    for (const uint8_t pv : {uint8_t(1), uint8_t(0)}) {
+      setup(fen);
+      const Bitboard before = board;
+      const bool white = board.colour_move == 1;
+      const int32_t alpha = pv ? -INF : -30, beta = pv ? INF : -29;
+      search(white, alpha, beta, 5, 1, pv);
+      expect_same_board(before, board, fen);
+      Bitboard fresh = board;
+      compute_hash_key(fresh);
+      EXPECT_EQ(board.hash_key, fresh.hash_key) << fen;
+      if (pv) {
+        EXPECT_GT(search_state.nodes, 0u) << fen;  // a non-PV node may pass instead
+      }
+    }
+  }
+}
+
+// The move stored in the table is tried first; with a window every score beats, it cuts off
+// at once, so the node's killers show what that kind of cutoff does.
+TEST_F(SearchNode, CutoffsUpdateKillersExceptForPlainCaptures) {
+  struct Case {
+    const char* fen;
+    const char* move;
+    bool becomes_killer;
+  };
+  const char* white_fen = "r3k2r/1P6/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1";
+  const char* black_fen = "r3k2r/8/8/8/3Pp3/8/1p6/R3K2R b KQkq d3 0 1";
+  const Case cases[] = {
+      {white_fen, "a1a8", false},  // rook takes rook
+      {white_fen, "e5d6", true},   // en passant
+      {white_fen, "b7b8q", true},
+      {white_fen, "b7b8n", true},
+      {white_fen, "b7a8q", true},  // promotion with capture
+      {white_fen, "e1g1", true},
+      {white_fen, "e1c1", true},
+      {white_fen, "e1d2", true},
+      {black_fen, "a8a1", false},
+      {black_fen, "e4d3", true},
+      {black_fen, "b2b1r", true},
+      {black_fen, "b2a1q", true},
+      {black_fen, "e8g8", true},
+      {black_fen, "a8a5", true},
+  };
+  const uint8_t ply = 2;
+  for (const Case& c : cases) {
+    setup(c.fen);
+    const bool white = board.colour_move == 1;
+    const Move move = find_move(c.move);
+    const Move older = make_move_word(0, MOVE_QUIET, 40, 48, KNIGHT);  // a killer from elsewhere
+    killer_1[ply] = older;
+    make_hash_move(c.move);
+    const int32_t v = white ? search(true, -800001, -800000, ply + 1, ply, 1) : search(false, 800000, 800001, ply + 1, ply, 1);
+    EXPECT_TRUE(white ? v >= -800000 : v <= 800000) << c.move << " must cut off";
+    if (c.becomes_killer) {
+      EXPECT_EQ(killer_1[ply], move) << c.move;
+      EXPECT_EQ(killer_2[ply], older) << c.move;
+    } else {
+      EXPECT_EQ(killer_1[ply], older) << c.move;
+      EXPECT_EQ(killer_2[ply], 0u) << c.move;
+    }
+    const HashEntry& e = entry(board.hash_key);
+    EXPECT_EQ(e.move, move) << c.move;
+    EXPECT_EQ(e.bound, BOUND_CUT) << c.move;
+    EXPECT_EQ(e.score, v) << c.move;
+    EXPECT_EQ(e.score_depth, 1u) << c.move;
+  }
+}
+
+TEST_F(SearchNode, NonPvNodesTakeAStoredScoreEvenOutsideTheWindowPvNodesDoNot) {
+  struct Case {
+    bool white;
+    uint8_t bound;
+    int32_t stored, alpha, beta;
+    uint8_t pv;
+    bool hit;
+  };
+  const Case cases[] = {
+      {true, BOUND_CUT, 12345, 0, 1, 0, true},
+      {true, BOUND_ALL, -12345, 0, 1, 0, true},
+      {true, BOUND_CUT, 12345, -INF, INF, 1, false},
+      {false, BOUND_CUT, -12345, 0, 1, 0, true},
+      {false, BOUND_ALL, 12345, 0, 1, 0, true},
+      {false, BOUND_CUT, -12345, -INF, INF, 1, false},
+  };
+  for (const Case& c : cases) {
+    setup(c.white ? "4k3/pppp4/8/8/8/8/PPPP4/4K3 w - - 0 1" : "4k3/pppp4/8/8/8/8/PPPP4/4K3 b - - 0 1");
+    const uint64_t key = board.hash_key;
+    hash_table.save_hash_score(uint32_t(key >> 32), c.stored, c.bound, 20, key & hash_table.index_mask);
+    const int32_t v = search(c.white, c.alpha, c.beta, 4, 1, c.pv, 0, 1);
+    if (c.hit) {
+      EXPECT_EQ(v, c.stored);
+      EXPECT_EQ(search_state.nodes, 0u);
+    } else {
+      EXPECT_NE(v, c.stored);
+      EXPECT_GT(search_state.nodes, 0u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace valmo

@@ -79,6 +79,18 @@ inline constexpr SquareTable king_attacks = detail::make_jumps(detail::king_step
 inline constexpr SquareTable white_pawn_attacks = detail::make_pawn_attacks(1);
 inline constexpr SquareTable black_pawn_attacks = detail::make_pawn_attacks(-1);
 
+namespace detail {
+constexpr SquareTable union_of(const SquareTable& a, const SquareTable& b, const SquareTable& c, const SquareTable& d) {
+  SquareTable t{};
+  for (int s = 0; s < 64; ++s) t[s] = a[s] | b[s] | c[s] | d[s];
+  return t;
+}
+}  // namespace detail
+
+// The four file and rank rays of a square, and its four diagonal rays, each as one set.
+inline constexpr SquareTable orthogonal_rays = detail::union_of(ray_N, ray_S, ray_E, ray_W);
+inline constexpr SquareTable diagonal_rays = detail::union_of(ray_NE, ray_NW, ray_SE, ray_SW);
+
 constexpr uint64_t FILE_A = 0x0101010101010101ULL;
 constexpr uint64_t FILE_H = 0x8080808080808080ULL;
 

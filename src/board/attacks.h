@@ -26,27 +26,46 @@ inline uint8_t ray_attacker(const Bitboard& b, int s, uint64_t attackers, const 
 
 }  // namespace detail
 
+namespace detail {
+
+// The nearest piece on ray D from s, if it is one of `sliders`: its type, else 0. The caller
+// has seen that the ray holds one of them, so the ray is not empty.
+template <Direction D>
+inline uint8_t nearest_slider(const Bitboard& b, int s, uint64_t sliders, const uint8_t* names) {
+  const uint64_t blockers = ray_table<D>()[s] & b.all_piece;
+  const int nearest = ray_grows_upward<D>() ? bit_scan_forward(blockers) : bit_scan_reverse(blockers);
+  return (sliders & square_bit[nearest]) ? names[nearest] : 0;
+}
+
+}  // namespace detail
+
 // Type of the first enemy attacker found on side S's king, 0 if none. Lines first (rooks and
 // queens), then diagonals (bishops and queens), knights, the king and pawns. A side without a
-// king (possible only from a hand-made board) is never attacked.
+// king (possible only from a hand-made board) is never attacked. A ray is scanned only when an
+// enemy piece that moves along it stands on it somewhere.
 template <Side S>
 inline uint8_t king_attacked(const Bitboard& b) {
   constexpr Side O = opposite(S);
   const uint64_t king = side_pieces<S>(b)[KING];
   if (!king) return 0;
   const int k = bit_scan_forward(king);
-  const uint64_t them = side_set<O>(b);
   const uint8_t* names = side_names<O>(b);
   const uint64_t* pieces = side_pieces<O>(b);
   uint8_t t;
-  if ((t = detail::ray_attacker<DIR_N>(b, k, them, names, ROOK, QUEEN))) return t;
-  if ((t = detail::ray_attacker<DIR_W>(b, k, them, names, ROOK, QUEEN))) return t;
-  if ((t = detail::ray_attacker<DIR_S>(b, k, them, names, ROOK, QUEEN))) return t;
-  if ((t = detail::ray_attacker<DIR_E>(b, k, them, names, ROOK, QUEEN))) return t;
-  if ((t = detail::ray_attacker<DIR_NE>(b, k, them, names, BISHOP, QUEEN))) return t;
-  if ((t = detail::ray_attacker<DIR_NW>(b, k, them, names, BISHOP, QUEEN))) return t;
-  if ((t = detail::ray_attacker<DIR_SW>(b, k, them, names, BISHOP, QUEEN))) return t;
-  if ((t = detail::ray_attacker<DIR_SE>(b, k, them, names, BISHOP, QUEEN))) return t;
+  const uint64_t lines = pieces[ROOK] | pieces[QUEEN];
+  if (orthogonal_rays[k] & lines) {
+    if ((ray_N[k] & lines) && (t = detail::nearest_slider<DIR_N>(b, k, lines, names))) return t;
+    if ((ray_W[k] & lines) && (t = detail::nearest_slider<DIR_W>(b, k, lines, names))) return t;
+    if ((ray_S[k] & lines) && (t = detail::nearest_slider<DIR_S>(b, k, lines, names))) return t;
+    if ((ray_E[k] & lines) && (t = detail::nearest_slider<DIR_E>(b, k, lines, names))) return t;
+  }
+  const uint64_t diagonals = pieces[BISHOP] | pieces[QUEEN];
+  if (diagonal_rays[k] & diagonals) {
+    if ((ray_NE[k] & diagonals) && (t = detail::nearest_slider<DIR_NE>(b, k, diagonals, names))) return t;
+    if ((ray_NW[k] & diagonals) && (t = detail::nearest_slider<DIR_NW>(b, k, diagonals, names))) return t;
+    if ((ray_SW[k] & diagonals) && (t = detail::nearest_slider<DIR_SW>(b, k, diagonals, names))) return t;
+    if ((ray_SE[k] & diagonals) && (t = detail::nearest_slider<DIR_SE>(b, k, diagonals, names))) return t;
+  }
   if (knight_attacks[k] & pieces[KNIGHT]) return KNIGHT;
   if (king_attacks[k] & pieces[KING]) return KING;
   const int file = k & 7;
@@ -117,5 +136,92 @@ inline void white_king_check_extend(const Bitboard& b, uint8_t depth, uint8_t& d
 inline void black_king_check_extend(const Bitboard& b, uint8_t depth, uint8_t& depth_out, uint8_t& in_check) {
   king_check_extend<BLACK>(b, depth, depth_out, in_check);
 }
+
+// Settles most moves of a search node without the attack tests after make, with the same
+// outcome as those tests.
+//
+// A move of side S can leave its own king attacked only when that king is attacked already,
+// when the king itself moves, when it is an en-passant capture (two squares are vacated), or
+// when it leaves a line from the king on which an enemy piece that moves along that line
+// stands. Any other move vacates no square that shields the king and only adds a blocker.
+//
+// A move can attack the enemy king only when that king is attacked already, when it leaves a
+// line from the enemy king on which an own rook, bishop or queen of that line stands (which
+// covers a slider moving away along its own line), when the piece lands where its kind reaches
+// the enemy king over the present blockers, or when it is a castling, an en-passant capture or
+// a promotion. The moves outside these cases give no check; the others take the full test.
+template <Side S>
+struct MoveFilter {
+  bool own_attacked;          // the own king is attacked before the move
+  uint64_t own_lines;         // lines from the own king holding an enemy slider of that line
+  bool enemy_attacked;        // the enemy king is attacked before the move
+  uint64_t enemy_lines;       // lines from the enemy king holding an own slider of that line
+  uint64_t reach[7];          // by piece type: squares from which it attacks the enemy king
+
+  explicit MoveFilter(const Bitboard& b) {
+    constexpr Side O = opposite(S);
+    own_attacked = king_attacked<S>(b) != 0;
+    own_lines = 0;
+    if (const uint64_t king = side_pieces<S>(b)[KING]) {
+      const uint64_t* them = side_pieces<O>(b);
+      own_lines = lines_with_sliders(bit_scan_forward(king), them[ROOK] | them[QUEEN], them[BISHOP] | them[QUEEN]);
+    }
+    enemy_attacked = king_attacked<O>(b) != 0;
+    enemy_lines = 0;
+    for (uint64_t& r : reach) r = 0;
+    if (const uint64_t king = side_pieces<O>(b)[KING]) {
+      const int k = bit_scan_forward(king);
+      const uint64_t* own = side_pieces<S>(b);
+      enemy_lines = lines_with_sliders(k, own[ROOK] | own[QUEEN], own[BISHOP] | own[QUEEN]);
+      const uint64_t occupied = b.all_piece;
+      const uint64_t lines = reach_along<DIR_N>(k, occupied) | reach_along<DIR_W>(k, occupied) |
+                             reach_along<DIR_S>(k, occupied) | reach_along<DIR_E>(k, occupied);
+      const uint64_t diagonals = reach_along<DIR_NE>(k, occupied) | reach_along<DIR_NW>(k, occupied) |
+                                 reach_along<DIR_SW>(k, occupied) | reach_along<DIR_SE>(k, occupied);
+      reach[PAWN] = king_attacks[k];  // a wider set than the pawn squares; it only costs tests
+      reach[KNIGHT] = knight_attacks[k];
+      reach[BISHOP] = diagonals;
+      reach[ROOK] = lines;
+      reach[QUEEN] = lines | diagonals;
+      reach[KING] = king_attacks[k];
+    }
+  }
+
+  // True when the move certainly leaves the own king unattacked.
+  bool keeps_king_safe(Move m) const {
+    return !own_attacked && move_piece(m) != KING && move_kind(m) != MOVE_TAKING_PASSAGE &&
+           !(own_lines & square_bit[move_from(m)]);
+  }
+
+  // True when the move certainly leaves the enemy king unattacked.
+  bool gives_no_check(Move m) const {
+    const unsigned kind = move_kind(m);
+    if (enemy_attacked || (kind != MOVE_QUIET && kind != MOVE_CAPTURE)) return false;
+    return !(enemy_lines & square_bit[move_from(m)]) && !(reach[move_piece(m)] & square_bit[move_to(m)]);
+  }
+
+ private:
+  static uint64_t lines_with_sliders(int k, uint64_t line_sliders, uint64_t diagonal_sliders) {
+    uint64_t set = 0;
+    if (ray_N[k] & line_sliders) set |= ray_N[k];
+    if (ray_W[k] & line_sliders) set |= ray_W[k];
+    if (ray_S[k] & line_sliders) set |= ray_S[k];
+    if (ray_E[k] & line_sliders) set |= ray_E[k];
+    if (ray_NE[k] & diagonal_sliders) set |= ray_NE[k];
+    if (ray_NW[k] & diagonal_sliders) set |= ray_NW[k];
+    if (ray_SW[k] & diagonal_sliders) set |= ray_SW[k];
+    if (ray_SE[k] & diagonal_sliders) set |= ray_SE[k];
+    return set;
+  }
+
+  // The squares of ray D from k up to and including the nearest piece.
+  template <Direction D>
+  static uint64_t reach_along(int k, uint64_t occupied) {
+    const SquareTable& ray = ray_table<D>();
+    const uint64_t blockers = ray[k] & occupied;
+    if (!blockers) return ray[k];
+    return ray[k] ^ ray[ray_grows_upward<D>() ? bit_scan_forward(blockers) : bit_scan_reverse(blockers)];
+  }
+};
 
 }  // namespace valmo

@@ -44,6 +44,13 @@ class Hash {
                            uint8_t ply, uint8_t depth);
   void save_hash_score(uint32_t lock, int32_t score, uint8_t bound, uint8_t depth, uint64_t slot);
 
+  // Starts loading the slot of a key that will be probed soon (both cache lines it may span).
+  void prefetch(uint64_t key) const {
+    const char* slot = reinterpret_cast<const char*>(p_hash_moves + (key & index_mask));
+    __builtin_prefetch(slot);
+    __builtin_prefetch(slot + sizeof(HashEntry) - 1);
+  }
+
   // Number of entries for a table of m megabytes: the largest power of two not above
   // m x 1048576 / 24.
   static uint64_t entries_for(unsigned megabytes);

@@ -219,10 +219,11 @@ int32_t search(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_
   uint8_t best_index = 0, improving_index = 0;
   const uint8_t late = uint8_t(list.capture_count + 2);  // entries up to here are never reduced
   MoveUndo undo;
+  const MoveFilter<S> filter(b);
   for (uint8_t i = 0; i < list.move_count; ++i) {
     const Move m = list.moves[i];
     make_move<S>(b, m, undo);
-    if (king_attacked<S>(b)) {
+    if (!filter.keeps_king_safe(m) && king_attacked<S>(b)) {
       unmake_move<S>(b, m, undo);
       continue;
     }
@@ -230,10 +231,11 @@ int32_t search(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_
     ++st.nodes;
     if (pv_node) pv_lines.current_line.moves[ply] = m;
     const uint64_t child_key = entry_key ^ move_key_change<S>(m, undo, b);
+    hash_table.prefetch(child_key);
     key_history.path_key[ply + 1] = child_key;
     b.hash_key = child_key;
     uint8_t child_depth = depth, gives_check = 0;
-    king_check_extend<O>(b, depth, child_depth, gives_check);
+    if (!filter.gives_no_check(m)) king_check_extend<O>(b, depth, child_depth, gives_check);
 
     const uint8_t kind = uint8_t(move_kind(m));
     const uint8_t child_ply = uint8_t(ply + 1);
@@ -277,7 +279,7 @@ int32_t search(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_
   }
 
   if (!any_legal) {
-    const int32_t score = king_attacked<S>(b) ? (S == WHITE ? -1 : 1) * (MATE_SCORE - 1000 * int32_t(ply)) : 0;
+    const int32_t score = filter.own_attacked ? (S == WHITE ? -1 : 1) * (MATE_SCORE - 1000 * int32_t(ply)) : 0;
     if (pv_node) pv_close_line(score, ply);
     return score;
   }

@@ -43,6 +43,46 @@ constexpr Shield make_shield(bool white) {
 constexpr Shield white_shield = make_shield(true);
 constexpr Shield black_shield = make_shield(false);
 
+// A pawn placement table summed a rank at a time: for each of the ranks a pawn can stand on
+// (2 to 7) and each pattern of occupied files, the sum of the table over those squares.
+using RankSums = std::array<std::array<uint16_t, 256>, 6>;
+
+constexpr RankSums make_rank_sums(const EvalTable& table) {
+  RankSums t{};
+  for (int r = 0; r < 6; ++r)
+    for (int pattern = 0; pattern < 256; ++pattern) {
+      int sum = 0;
+      for (int f = 0; f < 8; ++f)
+        if (pattern & (1 << f)) sum += table[(r + 1) * 8 + f];
+      t[r][pattern] = uint16_t(sum);
+    }
+  return t;
+}
+
+constexpr RankSums white_placement_sums[4] = {make_rank_sums(pawn_endgame_white), make_rank_sums(pawn_queenside_king_white),
+                                              make_rank_sums(pawn_kingside_king_white), make_rank_sums(pawn_centre_king_white)};
+constexpr RankSums black_placement_sums[4] = {make_rank_sums(pawn_endgame_black), make_rank_sums(pawn_queenside_king_black),
+                                              make_rank_sums(pawn_kingside_king_black), make_rank_sums(pawn_centre_king_black)};
+
+inline int placement(const RankSums& sums, uint64_t pawns) {
+  const uint32_t low = uint32_t(pawns), high = uint32_t(pawns >> 32);
+  return sums[0][(low >> 8) & 0xFF] + sums[1][(low >> 16) & 0xFF] + sums[2][low >> 24] + sums[3][high & 0xFF] +
+         sums[4][(high >> 8) & 0xFF] + sums[5][(high >> 16) & 0xFF];
+}
+
+// Which placement table a middlegame king square selects: 1 with the king on a1, b1 or c1
+// (a8, b8, c8), 2 on g1 or h1 (g8, h8), 3 anywhere else. 0 is the endgame table.
+constexpr std::array<uint8_t, 64> make_king_zones(bool white) {
+  std::array<uint8_t, 64> t{};
+  const int base = white ? 0 : 56;
+  for (int k = 0; k < 64; ++k) t[k] = 3;
+  t[base + 0] = t[base + 1] = t[base + 2] = 1;
+  t[base + 6] = t[base + 7] = 2;
+  return t;
+}
+constexpr std::array<uint8_t, 64> white_king_zone = make_king_zones(true);
+constexpr std::array<uint8_t, 64> black_king_zone = make_king_zones(false);
+
 // Set bits of a set that holds at most three.
 inline int count_up_to_three(uint64_t set) {
   int n = set != 0;
@@ -85,14 +125,6 @@ inline uint64_t span_up(uint64_t set) {
   return set | (set << 32);
 }
 
-// Number of files holding a square of the set.
-inline int file_count(uint64_t set) {
-  set |= set >> 32;
-  set |= set >> 16;
-  set |= set >> 8;
-  return pop_count_32(uint32_t(set) & 0xFF);
-}
-
 // The unopposed and passed pawn terms of one side, given its pawns and the span of the enemy
 // pawns that oppose them (the squares behind an enemy pawn, seen from this side). A pawn with
 // no enemy pawn ahead on its file earns 10, and 10 more for each neighbouring file without an
@@ -103,12 +135,32 @@ struct PawnTerms {
   uint64_t passed;
 };
 
+// Bits of a set counted in fields of four: each field holds the count of its four bits.
+inline uint64_t nibble_counts(uint64_t set) {
+  set -= (set >> 1) & 0x5555555555555555ULL;
+  return (set & 0x3333333333333333ULL) + ((set >> 2) & 0x3333333333333333ULL);
+}
+
+// The total of three sets of nibble counts (each field at most 12).
+inline int total_of(uint64_t nibbles) {
+  const uint64_t bytes = (nibbles & 0x0F0F0F0F0F0F0F0FULL) + ((nibbles >> 4) & 0x0F0F0F0F0F0F0F0FULL);
+  return int((bytes * 0x0101010101010101ULL) >> 56);
+}
+
 inline PawnTerms pawn_terms(uint64_t own, uint64_t enemy_span) {
   const uint64_t unopposed = own & ~enemy_span;
   const uint64_t right_free = unopposed & ~FILE_H & ~(enemy_span >> 1);
   const uint64_t left_free = unopposed & ~FILE_A & ~(enemy_span << 1);
   const uint64_t passed = (right_free & FILE_A) | (left_free & FILE_H) | (right_free & left_free);
-  return {pop_count(unopposed) + pop_count(right_free) + pop_count(left_free), passed};
+  return {total_of(nibble_counts(unopposed) + nibble_counts(right_free) + nibble_counts(left_free)), passed};
+}
+
+// Files holding a square of each set, as one byte per set: white's in the low byte.
+inline uint32_t file_bytes(uint64_t set) {
+  set |= set >> 32;
+  set |= set >> 16;
+  set |= set >> 8;
+  return uint32_t(set) & 0xFF;
 }
 
 }  // namespace
@@ -147,16 +199,10 @@ int32_t eval_positional(const Bitboard& b) {
   }
 
   // Pawn placement.
-  const EvalTable& white_placement = white_endgame            ? pawn_endgame_white
-                                     : (wk <= C1)             ? pawn_queenside_king_white
-                                     : (wk == G1 || wk == H1) ? pawn_kingside_king_white
-                                                              : pawn_centre_king_white;
-  for (uint64_t set = white_pawns; set;) score += white_placement[pop_lowest(set)];
-  const EvalTable& black_placement = black_endgame            ? pawn_endgame_black
-                                     : (bk >= A8 && bk <= C8) ? pawn_queenside_king_black
-                                     : (bk == G8 || bk == H8) ? pawn_kingside_king_black
-                                                              : pawn_centre_king_black;
-  for (uint64_t set = black_pawns; set;) score -= black_placement[pop_lowest(set)];
+  const int white_table = white_endgame ? 0 : white_king_zone[wk];
+  const int black_table = black_endgame ? 0 : black_king_zone[bk];
+  score += placement(white_placement_sums[white_table], white_pawns);
+  score -= placement(black_placement_sums[black_table], black_pawns);
 
   // Unopposed and passed pawns. A white pawn is opposed when it stands below a black pawn of
   // its file, a black pawn when it stands above a white one.
@@ -170,8 +216,13 @@ int32_t eval_positional(const Bitboard& b) {
 
   // Doubled pawns, once per file however many stand there: the files with a pawn above
   // (white) or below (black) another pawn of the same side.
-  score -= 10 * file_count(white_pawns & above_white);
-  score += 10 * file_count(black_pawns & below_black);
+  {
+    uint32_t files = file_bytes(white_pawns & above_white) | (file_bytes(black_pawns & below_black) << 8);
+    files -= (files >> 1) & 0x5555u;
+    files = (files & 0x3333u) + ((files >> 2) & 0x3333u);
+    files = (files + (files >> 4)) & 0x0F0Fu;  // the white count in the low byte, black's above
+    score += 10 * (int(files >> 8) - int(files & 0xFF));
+  }
 
   for (uint64_t set = b.white_piece[ROOK]; set;)
     score += rook_file_mobility(pop_lowest(set), b.all_piece, b.all_white_piece);

@@ -32,12 +32,14 @@ struct ListWriter {
   }
 };
 
-// A capture of the nearest blocker on ray D, if it belongs to the enemy set.
+// A capture of the nearest blocker on ray D, if it belongs to the enemy set. A ray without an
+// enemy piece on it is not scanned.
 template <Direction D>
 inline void slide_capture(ListWriter& w, const Bitboard& b, int s, uint64_t enemy, const uint8_t* victims,
                           unsigned piece) {
-  const uint64_t blockers = ray_table<D>()[s] & b.all_piece;
-  if (!blockers) return;
+  const uint64_t ray = ray_table<D>()[s];
+  if (!(ray & enemy)) return;
+  const uint64_t blockers = ray & b.all_piece;
   const int t = ray_grows_upward<D>() ? bit_scan_forward(blockers) : bit_scan_reverse(blockers);
   if (!(enemy & square_bit[t])) return;
   const unsigned victim = victims[t];
@@ -84,8 +86,18 @@ inline void generate_captures(MoveList& list, const Bitboard& b) {
   const uint8_t* victims = side_names<O>(b);
   const uint64_t* own = side_pieces<S>(b);
 
-  for (uint64_t pawns = own[PAWN]; pawns;) {
-    const int s = pop_lowest(pawns);
+  // Only pawns that can capture, promote or take en passant produce entries; they are visited
+  // in ascending order like all pawns. Pawns stand on ranks 2 to 7.
+  const uint64_t pawns = own[PAWN] & 0x00FFFFFFFFFFFF00ULL;
+  uint64_t busy;
+  if constexpr (S == WHITE)
+    busy = (((pawns << 7) & ~FILE_H & enemy) >> 7) | (((pawns << 9) & ~FILE_A & enemy) >> 9);
+  else
+    busy = (((pawns >> 9) & ~FILE_H & enemy) << 9) | (((pawns >> 7) & ~FILE_A & enemy) << 7);
+  busy |= pawns & (uint64_t(0xFF) << (8 * T::promotion_rank));
+  if (b.taking_passage_yes) busy |= pawns & (uint64_t(0xFF) << (8 * T::en_passant_rank));
+  while (busy) {
+    const int s = pop_lowest(busy);
     if ((s >> 3) == T::promotion_rank) {
       const int step = s + T::push;
       if (!(b.all_piece & square_bit[step]))
@@ -117,6 +129,7 @@ inline void generate_captures(MoveList& list, const Bitboard& b) {
   }
   for (uint64_t set = own[BISHOP]; set;) {
     const int s = pop_lowest(set);
+    if (!(diagonal_rays[s] & enemy)) continue;
     detail::slide_capture<DIR_NE>(w, b, s, enemy, victims, BISHOP);
     detail::slide_capture<DIR_NW>(w, b, s, enemy, victims, BISHOP);
     detail::slide_capture<DIR_SW>(w, b, s, enemy, victims, BISHOP);
@@ -124,6 +137,7 @@ inline void generate_captures(MoveList& list, const Bitboard& b) {
   }
   for (uint64_t set = own[ROOK]; set;) {
     const int s = pop_lowest(set);
+    if (!(orthogonal_rays[s] & enemy)) continue;
     detail::slide_capture<DIR_N>(w, b, s, enemy, victims, ROOK);
     detail::slide_capture<DIR_W>(w, b, s, enemy, victims, ROOK);
     detail::slide_capture<DIR_S>(w, b, s, enemy, victims, ROOK);

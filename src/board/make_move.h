@@ -2,7 +2,9 @@
 // Neither touches hash_key; whoever makes a move keeps the key in step.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "board/attack_tables.h"
 #include "board/bitboard.h"
@@ -10,6 +12,11 @@
 #include "board/types.h"
 
 namespace valmo {
+
+static_assert(offsetof(Bitboard, taking_passage_x) == offsetof(Bitboard, taking_passage_yes) + 1 &&
+                  offsetof(Bitboard, castling_k) == offsetof(Bitboard, taking_passage_yes) + 6 &&
+                  offsetof(MoveUndo, castling_k) == 6,
+              "make and unmake copy the en-passant fields and castling rights as one block");
 
 namespace detail {
 
@@ -48,13 +55,8 @@ template <Side S>
 inline void make_move(Bitboard& b, Move m, MoveUndo& undo) {
   using T = SideTraits<S>;
   constexpr Side O = opposite(S);
-  undo.taking_passage_yes = b.taking_passage_yes;
-  undo.taking_passage_x = b.taking_passage_x;
-  undo.taking_passage_y = b.taking_passage_y;
-  undo.castling_Q = b.castling_Q;
-  undo.castling_K = b.castling_K;
-  undo.castling_q = b.castling_q;
-  undo.castling_k = b.castling_k;
+  // The seven saved fields follow one another in the board record as in the undo record.
+  std::memcpy(&undo, &b.taking_passage_yes, sizeof undo);
   b.colour_move = O;
   b.taking_passage_yes = 0;
 
@@ -130,13 +132,7 @@ inline void unmake_move(Bitboard& b, Move m, const MoveUndo& undo) {
   using T = SideTraits<S>;
   constexpr Side O = opposite(S);
   b.colour_move = S;
-  b.taking_passage_yes = undo.taking_passage_yes;
-  b.taking_passage_x = undo.taking_passage_x;
-  b.taking_passage_y = undo.taking_passage_y;
-  b.castling_Q = undo.castling_Q;
-  b.castling_K = undo.castling_K;
-  b.castling_q = undo.castling_q;
-  b.castling_k = undo.castling_k;
+  std::memcpy(&b.taking_passage_yes, &undo, sizeof undo);
 
   const int f = move_from(m), t = move_to(m);
   const unsigned kind = move_kind(m), victim = move_captured(m);

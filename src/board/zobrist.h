@@ -2,7 +2,9 @@
 // move and the castling rights, and an en-passant term built from the file and rank.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "board/bitboard.h"
 #include "board/side_traits.h"
@@ -39,6 +41,10 @@ void reset_zobrist_keys();
 
 void compute_hash_key(Bitboard& board);
 
+static_assert(offsetof(Bitboard, castling_k) == offsetof(Bitboard, castling_Q) + 3 &&
+                  offsetof(MoveUndo, castling_k) == offsetof(MoveUndo, castling_Q) + 3,
+              "the four castling rights follow one another");
+
 // The key change of a move of side S, given the move, make's undo record and the board after make.
 template <Side S>
 inline uint64_t move_key_change(Move m, const MoveUndo& undo, const Bitboard& b) {
@@ -74,10 +80,16 @@ inline uint64_t move_key_change(Move m, const MoveUndo& undo, const Bitboard& b)
     default:
       break;
   }
-  if (b.castling_K != undo.castling_K) change ^= ZOBRIST_CASTLING_K;
-  if (b.castling_Q != undo.castling_Q) change ^= ZOBRIST_CASTLING_Q;
-  if (b.castling_k != undo.castling_k) change ^= ZOBRIST_CASTLING_k;
-  if (b.castling_q != undo.castling_q) change ^= ZOBRIST_CASTLING_q;
+  // Most moves change no castling right: the four rights are compared at once first.
+  uint32_t rights_before, rights_after;
+  std::memcpy(&rights_before, &undo.castling_Q, sizeof rights_before);
+  std::memcpy(&rights_after, &b.castling_Q, sizeof rights_after);
+  if (rights_before != rights_after) {
+    if (b.castling_K != undo.castling_K) change ^= ZOBRIST_CASTLING_K;
+    if (b.castling_Q != undo.castling_Q) change ^= ZOBRIST_CASTLING_Q;
+    if (b.castling_k != undo.castling_k) change ^= ZOBRIST_CASTLING_k;
+    if (b.castling_q != undo.castling_q) change ^= ZOBRIST_CASTLING_q;
+  }
   if (undo.taking_passage_yes) change ^= passage_key(undo.taking_passage_x, undo.taking_passage_y);
   if (b.taking_passage_yes) change ^= passage_key(b.taking_passage_x, b.taking_passage_y);
   return change;

@@ -5,25 +5,37 @@
 
 #include <cstdint>
 
+#include "board/bitboard.h"
 #include "board/move_list.h"
+#include "board/side_traits.h"
 #include "search/records.h"
 
 namespace valmo {
 
 // Exchange sort of the capture entries by descending score. The order it leaves among equal
-// scores is part of the search's behaviour, so it is kept as it is.
+// scores is part of the search's behaviour, so it is kept as it is: entry i is held aside while
+// it is exchanged with each later entry of a higher score. A list already in descending order
+// would see no exchange.
 inline void sort_captures(MoveList& list) {
   const unsigned n = list.capture_count;
-  for (unsigned i = 0; i < n; ++i)
+  unsigned sorted = 1;
+  while (sorted < n && list.scores[sorted - 1] >= list.scores[sorted]) ++sorted;
+  if (sorted >= n) return;
+  for (unsigned i = 0; i + 1 < n; ++i) {
+    Move move = list.moves[i];
+    int32_t score = list.scores[i];
     for (unsigned j = i + 1; j < n; ++j)
-      if (list.scores[i] < list.scores[j]) {
-        const Move m = list.moves[i];
-        list.moves[i] = list.moves[j];
-        list.moves[j] = m;
-        const int32_t s = list.scores[i];
-        list.scores[i] = list.scores[j];
-        list.scores[j] = s;
+      if (score < list.scores[j]) {
+        const Move m = list.moves[j];
+        const int32_t s = list.scores[j];
+        list.moves[j] = move;
+        list.scores[j] = score;
+        move = m;
+        score = s;
       }
+    list.moves[i] = move;
+    list.scores[i] = score;
+  }
 }
 
 // Moves the entry holding `move`, searched from index `place` on, to `place`.
@@ -46,6 +58,17 @@ inline void pull_to(MoveList& list, Move move, unsigned place) {
 inline void place_killers(uint8_t ply, MoveList& list, unsigned start) {
   if (killer_1[ply]) pull_to(list, killer_1[ply], start);
   if (killer_2[ply]) pull_to(list, killer_2[ply], start + 1);
+}
+
+// place_killers for a list generated for side S on this board. Every generated move names the
+// piece standing on its origin square, so a killer whose piece is not there is not in the list
+// and is not looked for.
+template <Side S>
+inline void place_killers_on(const Bitboard& b, uint8_t ply, MoveList& list, unsigned start) {
+  const uint8_t* own = side_names<S>(b);
+  const Move k1 = killer_1[ply], k2 = killer_2[ply];
+  if (k1 && own[move_from(k1)] == move_piece(k1)) pull_to(list, k1, start);
+  if (k2 && own[move_from(k2)] == move_piece(k2)) pull_to(list, k2, start + 1);
 }
 
 inline void update_killers(uint8_t ply, Move move) {

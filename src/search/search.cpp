@@ -23,11 +23,27 @@ namespace {
 constexpr int32_t PRUNE_PAWNS = 160, PRUNE_MINORS = 500, PRUNE_ROOKS = 700;
 
 template <Side S>
-int32_t quiescence(Bitboard& b, int32_t alpha, int32_t beta, uint8_t ply, bool collect_pv) {
-  using T = SideTraits<S>;
-  constexpr Side O = opposite(S);
+int32_t quiescence_captures(Bitboard& b, int32_t alpha, int32_t beta, uint8_t ply, bool collect_pv, int32_t s);
+
+// A quiescence node. About half of them end at once on the stand pat; the rest of the node
+// is a separate function, so that those pay nothing for its frame.
+template <Side S>
+inline int32_t quiescence(Bitboard& b, int32_t alpha, int32_t beta, uint8_t ply, bool collect_pv) {
   ++quiescence_visits;
   const int32_t s = static_score(b);
+  if constexpr (S == WHITE) {
+    if (s > alpha && s >= beta) return s;
+  } else {
+    if (s < beta && s <= alpha) return s;
+  }
+  return quiescence_captures<S>(b, alpha, beta, ply, collect_pv, s);
+}
+
+template <Side S>
+[[gnu::noinline]] int32_t quiescence_captures(Bitboard& b, int32_t alpha, int32_t beta, uint8_t ply, bool collect_pv,
+                                              int32_t s) {
+  using T = SideTraits<S>;
+  constexpr Side O = opposite(S);
   int32_t best = s;
   bool raised = false;
   if constexpr (S == WHITE) {
@@ -116,8 +132,22 @@ int32_t quiescence(Bitboard& b, int32_t alpha, int32_t beta, uint8_t ply, bool c
 }
 
 template <Side S>
-int32_t search(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply,
-               uint8_t last_kind, uint8_t pv_node, uint8_t in_check, uint8_t no_null);
+int32_t search_interior(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply,
+                        uint8_t last_kind, uint8_t pv_node, uint8_t in_check, uint8_t no_null);
+
+// A search node. Most are at the horizon and hand over to the quiescence search; the interior
+// node is a separate function, so that those pay nothing for its frame.
+template <Side S>
+inline int32_t search(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply,
+                      uint8_t last_kind, uint8_t pv_node, uint8_t in_check, uint8_t no_null) {
+  if (st.stop_search) return 0;
+  // The per-ply records hold MAX_PLY entries: a long series of checks meets a horizon at the last.
+  if (ply >= depth || ply >= MAX_PLY - 1) {
+    poll_step(st);
+    return quiescence<S>(b, alpha, beta, ply, pv_node);
+  }
+  return search_interior<S>(st, b, alpha, beta, depth, ply, last_kind, pv_node, in_check, no_null);
+}
 
 template <Side S>
 int32_t null_move(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply,
@@ -159,20 +189,14 @@ int32_t null_move(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uin
 }
 
 template <Side S>
-int32_t search(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply,
-               uint8_t last_kind, uint8_t pv_node, uint8_t in_check, uint8_t no_null) {
+[[gnu::noinline]] int32_t search_interior(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t depth,
+                                          uint8_t ply, uint8_t last_kind, uint8_t pv_node, uint8_t in_check,
+                                          uint8_t no_null) {
   using T = SideTraits<S>;
   constexpr Side O = opposite(S);
   int32_t best = T::worst;
   bool any_legal = false, improved = false;
   const uint64_t entry_key = b.hash_key;
-
-  if (st.stop_search) return 0;
-  // The per-ply records hold MAX_PLY entries: a long series of checks meets a horizon at the last.
-  if (ply >= depth || ply >= MAX_PLY - 1) {
-    poll_step(st);
-    return quiescence<S>(b, alpha, beta, ply, pv_node);
-  }
   ++search_visits;
   if (is_repetition(key_history, ply)) {
     if (pv_node) pv_close_line(0, ply);
@@ -211,7 +235,7 @@ int32_t search(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_
   generate_captures<S>(list, b);
   generate_quiet<S>(list, b);
   sort_captures(list);
-  place_killers(ply, list, (list.capture_count > 0 && list.scores[0] >= 0) ? 1 : 0);
+  place_killers_on<S>(b, ply, list, (list.capture_count > 0 && list.scores[0] >= 0) ? 1 : 0);
   uint8_t status = 0;
   hash_table.look_hash_move(list, b.hash_key, ply, status);
 

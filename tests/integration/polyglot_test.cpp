@@ -132,12 +132,14 @@ class PolyglotSession {
     return result;
   }
 
-  // The engine's next move; thinking output before it is read and dropped.
-  std::optional<std::string> engine_move() {
+  // The engine's next move; thinking output before it is read and dropped. When polyglot
+  // declares the game over instead (it claims draws after the opponent's move too), gives
+  // nullopt and leaves the result line in `result`.
+  std::optional<std::string> engine_move(std::string& result) {
     while (std::optional<std::string> line = next_line()) {
       if (starts_with(*line, "move ")) return line->substr(5);
       if (is_result(*line)) {
-        ADD_FAILURE() << "the game ended while a move was expected: " << *line;
+        result = *line;
         return std::nullopt;
       }
     }
@@ -244,7 +246,7 @@ TEST_P(PolyglotGame, EveryEngineMoveIsLegalAndTheSessionEndsCleanly) {
       std::this_thread::sleep_for(300ms);
       session.send("?");
     }
-    const std::optional<std::string> move = session.engine_move();
+    const std::optional<std::string> move = session.engine_move(declared);
     if (!move) break;
     const int used = static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count() / 10);

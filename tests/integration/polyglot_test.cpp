@@ -91,8 +91,8 @@ class PolyglotSession {
   void send(const std::string& line) { process_.send(line); }
 
   // The next line, failing the test on a complaint or when nothing comes in time.
-  std::optional<std::string> next_line() {
-    std::optional<std::string> line = process_.read_line(REPLY_TIMEOUT);
+  std::optional<std::string> next_line(std::chrono::milliseconds timeout = REPLY_TIMEOUT) {
+    std::optional<std::string> line = process_.read_line(timeout);
     if (!line) {
       ADD_FAILURE() << (process_.timed_out() ? "no reply from polyglot in time" : "polyglot's output ended");
       return std::nullopt;
@@ -118,10 +118,10 @@ class PolyglotSession {
 
   // Waits until polyglot has dealt with everything sent so far. Gives the result line that
   // came meanwhile (polyglot declares mates and draws itself), or an empty text.
-  std::string sync(int number) {
+  std::string sync(int number, std::chrono::milliseconds timeout = REPLY_TIMEOUT) {
     send("ping " + std::to_string(number));
     std::string result;
-    while (std::optional<std::string> line = next_line()) {
+    while (std::optional<std::string> line = next_line(timeout)) {
       if (*line == "pong " + std::to_string(number)) return result;
       if (is_result(*line)) result = *line;
       if (starts_with(*line, "move ")) {
@@ -302,6 +302,37 @@ TEST_P(PolyglotGame, EveryEngineMoveIsLegalAndTheSessionEndsCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(Polyglot, PolyglotGame, ::testing::ValuesIn(GAMES),
                          [](const ::testing::TestParamInfo<GameCase>& info) { return std::string(info.param.name); });
+
+// xboard's "new" while the engine thinks: polyglot asks the engine "isready" before it does
+// anything else and waits for "readyok", which the engine does not give while it searches (it
+// reads the line and drops it), nor after the search. polyglot then waits for good: no "pong",
+// no move, not even "quit" gets through.
+TEST(PolyglotNewGame, NewGameWhileTheEngineThinksStartsANewGame) {
+  PolyglotSession session;
+  ASSERT_TRUE(session.started()) << "could not start " << polyglot_program;
+  ASSERT_NE(session.handshake().find("feature done=1"), std::string::npos);
+  session.send("new");
+  EXPECT_EQ(session.sync(1), "");
+  session.send("time 3000");
+  session.send("otim 3000");
+  session.send("usermove e2e4");
+  std::this_thread::sleep_for(100ms);
+  session.send("new");
+  // Well past the end of the search the engine was in (half its 30-second clock at most).
+  session.sync(2, 30s);
+  if (::testing::Test::HasFailure()) return;
+
+  session.send("time 3000");
+  session.send("otim 3000");
+  session.send("usermove d2d4");
+  std::string result;
+  const std::optional<std::string> move = session.engine_move(result);
+  ASSERT_TRUE(move) << result;
+  rules::Position pos = rules::Position::start();
+  ASSERT_TRUE(rules::play(pos, "d2d4"));
+  EXPECT_TRUE(rules::is_legal(pos, *move)) << *move;
+  EXPECT_EQ(session.quit(), 0);
+}
 
 }  // namespace
 }  // namespace valmo::testing

@@ -2,7 +2,7 @@
 // engine: one process for the whole match, "ucinewgame" and "isready" before each game, and for
 // every move "position ... moves ..." with the game so far and "go wtime .. btime .. winc ..
 // binc ..", with both clocks running on the wall clock. Every bestmove is checked with the
-// independent rules checker. A game ends by mate, stalemate, threefold repetition, the
+// independent rules checker, and so is every principal variation printed. A game ends by mate, stalemate, threefold repetition, the
 // fifty-move rule or a move cap.
 //
 // Running out of time is counted and shown but is no failure: the engine measures its own
@@ -68,6 +68,19 @@ bool reports_corruption(const std::string& line) {
   return starts_with(line, "white test_") || starts_with(line, "ERROR test_eval") || starts_with(line, "ERROR HESH");
 }
 
+// The first move of an info line's principal variation that is not legal where it stands, or
+// an empty text when the whole line is legal (or there is none).
+std::string illegal_pv_move(const rules::Position& root, const std::string& line) {
+  const size_t at = line.find(" pv ");
+  if (!starts_with(line, "info") || at == std::string::npos) return "";
+  rules::Position pos = root;
+  std::istringstream moves(line.substr(at + 4));
+  for (std::string move; moves >> move;) {
+    if (!rules::play(pos, move)) return move;
+  }
+  return "";
+}
+
 class Referee {
  public:
   explicit Referee(ChildProcess& engine) : engine_(engine) {}
@@ -123,6 +136,11 @@ class Referee {
         if (starts_with(*line, "bestmove ")) {
           best = first_word_after(*line, "bestmove");
           break;
+        }
+        // Managers read the principal variation too, and warn about a move that cannot be played.
+        if (const std::string bad = illegal_pv_move(game.position(), *line); !bad.empty()) {
+          ADD_FAILURE() << "principal variation with the illegal move " << bad << ": \"" << *line << "\" in "
+                        << rules::fen(game.position());
         }
         if (reports_corruption(*line) || starts_with(*line, "WARNING")) {
           ADD_FAILURE() << "engine reports \"" << *line << "\" after: " << game.move_text();

@@ -1,9 +1,9 @@
 // Whole games of the engine against itself, driven the way a tournament manager drives an
 // engine: one process for the whole match, "ucinewgame" and "isready" before each game, and for
 // every move "position ... moves ..." with the game so far and "go wtime .. btime .. winc ..
-// binc ..", with both clocks running on the wall clock. Every bestmove is checked with the
-// independent rules checker, and so is every principal variation printed. A game ends by mate, stalemate, threefold repetition, the
-// fifty-move rule or a move cap.
+// binc ..", with both clocks running on the wall clock. Every bestmove and every principal
+// variation printed is checked with the independent rules checker. A game ends by mate,
+// stalemate, threefold repetition, the fifty-move rule or a move cap.
 //
 // Running out of time is counted and shown but is no failure: the engine measures its own
 // processor time and the machine running the tests may be busy.

@@ -258,6 +258,10 @@ TEST_P(PolyglotGame, EveryEngineMoveIsLegalAndTheSessionEndsCleanly) {
     declared = session.sync(ping++);
     if (::testing::Test::HasFailure()) break;
     end = game.end();
+    // polyglot declares mates and stalemates itself; it must see the same game as the checker.
+    if (end == GameEnd::Checkmate || end == GameEnd::Stalemate) {
+      EXPECT_FALSE(declared.empty()) << "polyglot did not end the game after " << game_end_name(end);
+    }
     if (end != GameEnd::None || !declared.empty()) break;
 
     const std::string mine = picker.pick(game.position());
@@ -268,10 +272,6 @@ TEST_P(PolyglotGame, EveryEngineMoveIsLegalAndTheSessionEndsCleanly) {
     session.send("usermove " + mine);
   }
   EXPECT_GT(played, 0);
-  // polyglot declares mates and stalemates itself; it must see the same game as the checker.
-  if (end == GameEnd::Checkmate || end == GameEnd::Stalemate) {
-    EXPECT_FALSE(declared.empty()) << "polyglot did not end the game after " << game_end_name(end);
-  }
   std::cerr << c.name << ": engine played " << played << " moves as " << (engine_white ? "white" : "black")
             << ", end: " << (declared.empty() ? game_end_name(end) : declared) << "\n";
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what a fresh machine lacks, builds x86-64 and i386, and runs every test.
+# Installs what a fresh machine lacks, builds x86-64, i386 and the sanitizer builds, runs every
+# test and the fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,10 +19,21 @@ fi
 
 jobs=$(nproc)
 # i386 first: the x86-64 tests compare its output with the i386 engine's.
-for preset in i386 release; do
+# asan: the same tests with AddressSanitizer and UndefinedBehaviorSanitizer, no recovery.
+for preset in i386 release asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
-for preset in i386 release; do
+for preset in i386 release asan; do
   ctest --preset "$preset" -j "$jobs"
 done
+
+# The command-line fuzz target (clang, libFuzzer) for about a minute, from the seed corpus.
+# Any finding (crash, sanitizer report, an input running over 20 s) fails the run; the input
+# that caused it is left in build-fuzz/findings/.
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+rm -rf build-fuzz/corpus build-fuzz/findings
+mkdir -p build-fuzz/corpus build-fuzz/findings
+(cd build-fuzz && ./valmo_fuzz -max_total_time=60 -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
+  -dict=../tests/fuzz/commands.dict -artifact_prefix=findings/ corpus ../tests/fuzz/corpus)

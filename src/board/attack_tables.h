@@ -101,7 +101,7 @@ static_assert(ray_W[7] == 0x7F && ray_SW[63] == 0x0040201008040201ULL && ray_N[6
 static_assert(white_pawn_attacks[12] == 0x280000 && white_pawn_attacks[8] == 0x20000);
 static_assert(black_pawn_attacks[52] == 0x280000000000ULL && white_pawn_attacks[0] == 0);
 
-// Ray directions. The first four and NE/NW grow towards higher squares, so their nearest
+// Ray directions. N, E, NE and NW grow towards higher squares, so their nearest
 // blocker is the lowest set bit; the others grow downward and take the highest.
 enum Direction : uint8_t { DIR_N, DIR_W, DIR_S, DIR_E, DIR_NE, DIR_NW, DIR_SW, DIR_SE };
 

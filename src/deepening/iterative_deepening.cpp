@@ -125,8 +125,8 @@ bool contains(const Move* moves, unsigned count, Move m) {
 }  // namespace
 
 Allotment allot(const GoLimits& g, uint8_t colour_move, uint16_t game_key_last) {
-  if (uint8_t(g.depth) != 0xFF) return {uint8_t(g.depth), -1.0};
-  if (g.infinite) return {MAX_ITERATION, -1.0};
+  if (uint8_t(g.depth) != 0xFF) return {uint8_t(g.depth), -1.0, false};
+  if (g.infinite) return {MAX_ITERATION, -1.0, false};
   double budget;
   if (g.movetime != -1.0) {
     budget = g.movetime;
@@ -136,7 +136,7 @@ Allotment allot(const GoLimits& g, uint8_t colour_move, uint16_t game_key_last) 
     budget = colour_move ? g.winc + g.wtime / divisor : g.binc + g.btime / divisor;
   }
   if (budget != -1.0) budget /= 3.0;
-  return {MAX_ITERATION, budget};
+  return {MAX_ITERATION, budget, true};
 }
 
 void reset_deepening_state() {
@@ -220,7 +220,7 @@ void iterative_deepening(Bitboard& b, const GoLimits& limits) {
     print_iteration_info(side, pv_lines.best_line, uint64_t(double(total) / elapsed), uint8_t(d), best,
                          total - previous_nodes);
     mate = is_mate_report(side, best);
-    if (allotment.time_budget != -1.0 && elapsed > allotment.time_budget && d >= 4) break;
+    if (allotment.timed && elapsed > allotment.time_budget && d >= 4) break;
   }
 
   check_root_key(b, root_key);

@@ -21,9 +21,12 @@ struct GoLimits {
 };
 
 // The depth of the last iteration and the time one iteration may take (-1.0: no time limit).
+// `timed` tells a move time or clock budget apart from "no limit" even when hostile numbers
+// make the budget come out as exactly -1.0.
 struct Allotment {
   uint8_t depth_limit;
   double time_budget;
+  bool timed;
 };
 Allotment allot(const GoLimits& limits, uint8_t colour_move, uint16_t game_key_last);
 

@@ -152,6 +152,7 @@ TEST(KingAttacked, ReturnsTheTypeOfTheFirstAttackerFound) {
       {"pawn in front", "7k/8/8/8/8/8/4p3/4K3 w - -", 0, 0},
       {"king next to the king before pawn", "8/8/8/8/8/8/3pk3/4K3 w - -", 6, 6},
       {"knight before pawn", "7k/8/8/8/8/3n4/3p4/4K3 w - -", 2, 0},
+      {"knight before king", "8/8/8/8/8/3n4/4k3/4K3 w - -", 2, 6},
       {"no wrap from file a to file h", "7k/8/8/8/K6p/8/8/8 w - -", 0, 0},
       {"pawn on b5 attacks a4", "7k/8/8/1p6/K7/8/8/8 w - -", 1, 0},
       {"no wrap from file h to file a", "7k/8/p7/8/7K/8/8/8 w - -", 0, 0},

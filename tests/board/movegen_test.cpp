@@ -163,6 +163,22 @@ TEST(Generation, CapturesAKingLikeAnyPiece) {
   EXPECT_EQ(entries(l, 0, l.capture_count), "g6h8:2x6=58");
 }
 
+// The en-passant target is trusted as given; a pawn on the edge file still never takes across
+// the board edge to the far file, whatever square the board names.
+TEST(Generation, EnPassantNeverWrapsAcrossTheBoardEdge) {
+  const char* const fens[] = {
+      "4k3/8/8/7P/8/8/8/4K3 w - a7",
+      "4k3/8/8/P7/8/8/8/4K3 w - h5",
+      "4k3/8/8/8/p7/8/8/4K3 b - h2",
+      "4k3/8/8/8/7p/8/8/4K3 b - a4",
+  };
+  for (const char* fen : fens) {
+    const Bitboard b = setup(fen, true);
+    const MoveList l = generate(b);
+    EXPECT_EQ(entries(l, 0, l.capture_count), "") << fen;
+  }
+}
+
 // A kind the quiescence search hides from the enemy set is neither taken nor looked through.
 TEST(Generation, PiecesHiddenFromTheEnemySetBlockWithoutBeingTaken) {
   Bitboard b = setup("4k3/r7/8/q7/8/8/8/R3K3 w - -");

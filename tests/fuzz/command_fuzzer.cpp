@@ -44,7 +44,10 @@ std::string output;
 void capture(const char* data, size_t size) { output.append(data, size); }
 
 [[noreturn]] void finding(const char* what, std::string_view line) {
-  std::fprintf(stderr, "FINDING: %s\nline: %.*s\n", what, int(line.size() < 300 ? line.size() : 300), line.data());
+  const size_t shown = output.size() < 3000 ? output.size() : 3000;
+  std::fprintf(stderr, "FINDING: %s\nline: %.*s\noutput of the line (last %zu bytes):\n%s\n", what,
+               int(line.size() < 300 ? line.size() : 300), line.data(), shown,
+               output.substr(output.size() - shown).c_str());
   std::abort();
 }
 
@@ -212,10 +215,15 @@ void check_search(Bitboard& b, const Bitboard& before, std::string_view line) {
   compute_hash_key(scratch);
   if (scratch.hash_key != b.hash_key) finding("the search left a key that is not the board's", line);
   const size_t at = output.rfind("bestmove ");
-  if (at == std::string::npos || (at > 0 && output[at - 1] != '\n') || output.back() != '\n')
-    finding("the search output does not end in one bestmove line", line);
+  const size_t end = at == std::string::npos ? at : output.find('\n', at);
+  if (end == std::string::npos || (at > 0 && output[at - 1] != '\n'))
+    finding("the search output has no bestmove line", line);
   if (output.find("bestmove ") != at) finding("more than one bestmove line", line);
-  const std::string move = output.substr(at + 9, output.size() - at - 10);
+  // Only the self-test lines about the announced move may follow it.
+  for (size_t next = end + 1; next < output.size(); next = output.find('\n', next) + 1)
+    if (output.compare(next, 6, "ERROR ") != 0 || output.find('\n', next) == std::string::npos)
+      finding("something other than a self-test line follows bestmove", line);
+  const std::string move = output.substr(at + 9, end - at - 9);
   const std::vector<std::string> legal = engine_legal_moves(b, line);
   if (move == "(none)") {
     if (!legal.empty()) finding("bestmove (none) with legal moves", line);
@@ -229,12 +237,15 @@ void check_search(Bitboard& b, const Bitboard& before, std::string_view line) {
 // ---- rewriting ----
 
 // A go line with a limit becomes a search of at most `cap` plies; a line without a limit is
-// passed on as it is, to end the input on the fatal path.
-std::string rewrite_go(const Bitboard& b, std::string_view line, unsigned cap) {
+// passed on as it is, to end the input on the fatal path. An infinite search may stay one when
+// little input is left: it reads a line at every poll and stops when the input ends, which is
+// how "stop" and "quit" reach a running search.
+std::string rewrite_go(const Bitboard& b, std::string_view line, unsigned cap, bool may_run_infinite) {
   const GoLimits g = parse_go_limits(line.data(), line.size());
   const bool no_limit =
       uint8_t(g.depth) == 0xFF && g.wtime == -1.0 && g.btime == -1.0 && g.movetime == -1.0 && !g.infinite;
   if (no_limit) return std::string(line);
+  if (may_run_infinite && uint8_t(g.depth) == 0xFF && g.infinite) return std::string(line);
   const Allotment a = allot(g, b.colour_move, key_history.game_key_last);
   unsigned depth;
   if (uint8_t(g.depth) != 0xFF) {
@@ -258,21 +269,33 @@ std::string rewrite_setoption(std::string_view line) {
 
 char line_buffer[LINE_CAPACITY];
 
+}  // namespace
+
+// Whether an infinite search near the end of the input stays one. Each poll waits for 50001
+// horizon entries, so the fuzzer leaves this off to keep its pace; the corpus replay turns it on.
+bool fuzz_infinite_searches = false;
+
+namespace {
+
 void run(const uint8_t* data, size_t size) {
   reset_engine();
   input_from_memory(reinterpret_cast<const char*>(data), size);
   Bitboard board;
   clear_board(board);
   unsigned searches = 0;
+  size_t consumed = 0;  // bytes of input read by the loop so far
   try {
     size_t length = 0;
     // As the command loop reads: a line ends at its first NUL byte.
     while (read_line(line_buffer, length)) {
+      consumed += length + 1;
       std::string_view line(line_buffer, std::strlen(line_buffer));
       std::string rewritten;
       const bool go = starts_with(line, "go");
       if (go) {
-        rewritten = rewrite_go(board, line, searches++ < 4 ? 3 : 1);
+        const bool little_left = size < consumed + 16;  // a line or two: each costs a poll
+        rewritten = rewrite_go(board, line, searches < 4 ? 3 : 1, fuzz_infinite_searches && searches == 0 && little_left);
+        ++searches;
         line = rewritten;
       } else if (starts_with(line, "setoption")) {
         rewritten = rewrite_setoption(line);

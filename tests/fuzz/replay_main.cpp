@@ -10,6 +10,9 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+namespace valmo {
+extern bool fuzz_infinite_searches;
+}
 
 int main(int argc, char** argv) {
   std::vector<std::filesystem::path> files;
@@ -23,6 +26,7 @@ int main(int argc, char** argv) {
     }
   }
   std::sort(files.begin(), files.end());
+  valmo::fuzz_infinite_searches = true;  // the seeds that end in an infinite search drive the poll
   if (files.empty()) {
     std::fprintf(stderr, "no inputs\n");
     return 2;

@@ -62,6 +62,9 @@ TEST(HashProtocol, RealProgramEchoesResizesAndEndsOnAMissingTable) {
 // Under an address-space limit of about 300 MB the 1024 MB table (768 MB of entries) cannot
 // be had; the program says so and ends.
 TEST(HashProtocol, RealProgramReportsAnUnobtainableTable) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a sanitizer runtime cannot start under this address-space limit";
+#endif
   const std::string script = "ulimit -v 300000 && exec '" + engine_path() + "'";
   const ProcessResult r =
       run_process("/bin/sh", {"-c", script}, "uci\nsetoption name Hash value 1024\nisready\n");

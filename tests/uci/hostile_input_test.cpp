@@ -390,6 +390,20 @@ TEST(HostileGo, SaturatedDepthIsAnIllegalLineAndDepthZeroPlaysTheFirstLegalRootM
   }
 }
 
+// A time limit given as a negative number is still a time limit: the search stops after depth
+// 4 like any other that is over its budget. A budget that the arithmetic happens to bring to
+// exactly -1.0 (a move time of -3000 ms, or a clock of -240000 ms at divisor 80) must not turn
+// into "no time limit", which would search until depth 50.
+TEST(HostileGo, NegativeTimesThatDivideToMinusOneStillEndTheSearch) {
+  for (const char* line : {"go movetime -3000", "go wtime -240000", "go movetime -7000"}) {
+    SCOPED_TRACE(line);
+    const ProcessResult r =
+        run_process(engine_path(), {}, std::string("uci\nposition startpos\n") + line + "\n", 20.0);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_TRUE(rules::is_legal(rules::Position::start(), best_move(r.output)));
+  }
+}
+
 // ---- search records ----
 
 class HostileSearch : public ::testing::Test {

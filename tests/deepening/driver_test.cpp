@@ -1,0 +1,542 @@
+// The search driver and the root move loop, mostly through the real binary: the shape of
+// everything a search prints, checked line by line against an independent move generator;
+// mates and stalemates at the root; mates found; the side-to-move score; "go depth 0"; the
+// order of the root moves between iterations and searches; and the root loop itself.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "board/attacks.h"
+#include "board/make_move.h"
+#include "board/movegen.h"
+#include "board/zobrist.h"
+#include "deepening/iterative_deepening.h"
+#include "engine_session.h"
+#include "hash/hash.h"
+#include "rules.h"
+#include "search/io.h"
+#include "search/ordering.h"
+#include "search/records.h"
+#include "uci/command_loop.h"
+
+namespace valmo {
+namespace {
+
+namespace rules = testing::rules;
+
+constexpr const char* UCI_REPLY =
+    "id name Valmo_r7_1_Pre_09_03_2008_QR\n"
+    "id author Tarmil Quent\n"
+    "option name Hash type spin default 1 min 1 max 1024\n"
+    "uciok \n";
+
+std::vector<std::string> words(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+// What an "info" line with a principal variation says.
+struct InfoLine {
+  unsigned depth = 0, seldepth = 0;
+  bool mate = false;
+  long value = 0;  // centipawns, or the mate number
+  std::vector<std::string> pv;
+};
+
+// "info  [nps N ]depth D seldepth L score (cp|mate) S nodes N pv m1 m2 ... " with the blank
+// after the last move.
+bool parse_info(const std::string& line, bool iteration, InfoLine& info) {
+  static const std::regex per_move(R"(^info  depth (\d+) seldepth (\d+) score (cp|mate) (-?\d+) nodes -?\d+ pv ((?:\S+ )*)$)");
+  static const std::regex per_iteration(
+      R"(^info  nps \d+ depth (\d+) seldepth (\d+) score (cp|mate) (-?\d+) nodes -?\d+ pv ((?:\S+ )*)$)");
+  std::smatch m;
+  if (!std::regex_match(line, m, iteration ? per_iteration : per_move)) return false;
+  info.depth = unsigned(std::stoul(m[1]));
+  info.seldepth = unsigned(std::stoul(m[2]));
+  info.mate = m[3] == "mate";
+  info.value = std::stol(m[4]);
+  info.pv = words(m[5]);
+  return true;
+}
+
+// The per-move line rule carries from line to line and from search to search.
+struct Carry {
+  bool mate = false;
+  long value = 0;  // program start: score 0
+  unsigned depth = 0;
+};
+
+struct Report {
+  std::vector<InfoLine> iterations;
+  std::vector<std::vector<std::string>> currmoves;  // per iteration, in order
+  std::string bestmove;
+};
+
+// Plays a line from the root; false if some move is not legal there.
+bool plays(rules::Position pos, const std::vector<std::string>& line, rules::Position* end = nullptr) {
+  for (const std::string& m : line)
+    if (!rules::play(pos, m)) return false;
+  if (end) *end = pos;
+  return true;
+}
+
+// Checks one search's output, every line of it, from the line after the go command to the
+// "bestmove" line, for a search that ran to its end (no stop).
+Report check_search(const std::vector<std::string>& lines, size_t& at, const rules::Position& root, Carry& carry) {
+  Report r;
+  std::vector<std::string> legal_squares;
+  for (const std::string& m : rules::legal_moves(root)) legal_squares.push_back(m.substr(0, 4));
+  std::sort(legal_squares.begin(), legal_squares.end());
+
+  static const std::regex currmove(R"(^info currmove ([a-h][1-8][a-h][1-8]) currmovenumber (\d+) depth (\d+)$)");
+  std::vector<std::string> block;  // what followed the last currmove line
+  std::vector<std::string> current;
+  auto close_block = [&]() {
+    if (current.empty()) return;
+    const unsigned depth = unsigned(r.iterations.size() + 1);
+    const std::string& move = current.back();
+    InfoLine info;
+    const bool blank_first = !block.empty() && block[0].empty();
+    const size_t full_at = blank_first ? 1 : 0;
+    const bool has_full = block.size() == full_at + 1;
+    EXPECT_TRUE(block.size() == full_at || has_full) << "after currmove " << move << ": " << block.size() << " lines";
+    if (!has_full) {
+      EXPECT_TRUE(blank_first) << "after currmove " << move << ": nothing printed";
+      EXPECT_EQ(depth, carry.depth) << "an empty line alone needs an unchanged score at the same depth";
+    } else {
+      EXPECT_TRUE(parse_info(block[full_at], false, info)) << block[full_at];
+      EXPECT_EQ(info.depth, depth) << block[full_at];
+      EXPECT_EQ(info.seldepth, info.pv.size()) << block[full_at];
+      EXPECT_TRUE(plays(root, info.pv)) << block[full_at];
+      EXPECT_TRUE(!info.pv.empty() && info.pv[0].substr(0, 4) == move) << "the line of the move that became best";
+      if (!info.mate && !carry.mate) {
+        if (blank_first) {
+          EXPECT_EQ(info.value, carry.value) << block[full_at];
+          EXPECT_NE(depth, carry.depth) << block[full_at];
+        } else {
+          EXPECT_NE(info.value, carry.value) << block[full_at];
+        }
+      }
+      carry = {info.mate, info.value, depth};
+    }
+    block.clear();
+  };
+
+  for (; at < lines.size(); ++at) {
+    const std::string& line = lines[at];
+    std::smatch m;
+    if (std::regex_match(line, m, currmove)) {
+      close_block();
+      EXPECT_EQ(std::stoul(m[2]), current.size() + 1) << line;
+      EXPECT_EQ(std::stoul(m[3]), r.iterations.size() + 1) << line;
+      current.push_back(m[1]);
+    } else if (line.empty() || line.rfind("info  depth ", 0) == 0) {
+      EXPECT_FALSE(current.empty()) << "per-move output before any currmove: " << line;
+      block.push_back(line);
+    } else if (line.rfind("info  nps ", 0) == 0) {
+      close_block();
+      InfoLine info;
+      EXPECT_TRUE(parse_info(line, true, info)) << line;
+      EXPECT_EQ(info.depth, r.iterations.size() + 1) << line;
+      EXPECT_EQ(info.seldepth, info.pv.size()) << line;
+      rules::Position end;
+      EXPECT_TRUE(plays(root, info.pv, &end)) << line;
+      if (info.mate) {
+        EXPECT_EQ(rules::outcome(end), rules::Outcome::Checkmate) << "a mate line ends in mate: " << line;
+        const long plies = long(info.pv.size());
+        EXPECT_EQ(info.value, plies % 2 ? plies : -plies) << line;
+      }
+      std::vector<std::string> sorted = current;
+      std::sort(sorted.begin(), sorted.end());
+      EXPECT_EQ(sorted, legal_squares) << "each legal root move is announced once, at depth " << info.depth;
+      if (!r.iterations.empty() && !r.iterations.back().pv.empty() && !current.empty()) {
+        EXPECT_EQ(current[0], r.iterations.back().pv[0].substr(0, 4)) << "the previous best move goes first";
+      }
+      if (!r.iterations.empty()) {
+        EXPECT_FALSE(r.iterations.back().mate) << "no iteration after a mate";
+      }
+      r.iterations.push_back(info);
+      r.currmoves.push_back(current);
+      current.clear();
+    } else if (line.rfind("bestmove ", 0) == 0) {
+      EXPECT_TRUE(current.empty()) << "bestmove inside an iteration";
+      r.bestmove = line.substr(9);
+      if (legal_squares.empty()) {
+        EXPECT_EQ(r.bestmove, "(none)");
+      } else {
+        EXPECT_TRUE(rules::is_legal(root, r.bestmove)) << line;
+        if (!r.iterations.empty() && !r.iterations.back().pv.empty()) {
+          EXPECT_EQ(r.bestmove, r.iterations.back().pv[0]) << line;
+        }
+      }
+      ++at;
+      return r;
+    } else {
+      ADD_FAILURE() << "unexpected line in a search: \"" << line << "\"";
+    }
+  }
+  ADD_FAILURE() << "no bestmove line";
+  return r;
+}
+
+// Runs "uci", the position and the go lines in a fresh process and checks every search.
+std::vector<Report> run_searches(const std::string& fen, const std::vector<std::string>& go_lines) {
+  std::string input = "uci\nposition fen " + fen + "\n";
+  for (const std::string& g : go_lines) input += g + "\n";
+  const testing::ProcessResult r = testing::run_process(testing::engine_path(), {}, input, 120);
+  EXPECT_EQ(r.status, 0) << fen;
+  EXPECT_EQ(r.output.substr(0, std::strlen(UCI_REPLY)), UCI_REPLY) << fen;
+  const std::optional<rules::Position> root = rules::Position::from_fen(fen);
+  EXPECT_TRUE(root.has_value()) << fen;
+  std::vector<Report> reports;
+  if (!root) return reports;
+  const std::vector<std::string> lines = testing::split_lines(r.output.substr(std::strlen(UCI_REPLY)));
+  size_t at = 0;
+  Carry carry;
+  for (size_t i = 0; i < go_lines.size(); ++i) {
+    SCOPED_TRACE(fen + " / " + go_lines[i]);
+    reports.push_back(check_search(lines, at, *root, carry));
+  }
+  EXPECT_EQ(at, lines.size()) << "nothing after the last search";
+  return reports;
+}
+
+constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+TEST(SearchOutput, EveryLineOfASearchHasItsShapeOnVariedPositions) {
+  struct Case {
+    const char* fen;
+    unsigned depth;
+  };
+  const Case cases[] = {
+      {START, 5},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/Pp2P3/2N2Q1p/1PPBBPPP/R3K2R b KQkq a3 0 1", 4},
+      {"r3k2r/1P6/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1", 4},
+      {"rnbqkbnr/ppp2ppp/8/1B1pp3/4P3/8/PPPP1PPP/RNBQK1NR b KQkq - 1 3", 4},  // black in check
+      {"4k3/8/8/8/8/8/3q4/4K3 w - - 0 1", 4},                               // white in check
+      {"8/8/8/4k3/8/8/4P3/4K3 w - - 0 1", 8},
+      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 6},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Report> reports = run_searches(c.fen, {"go depth " + std::to_string(c.depth)});
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].iterations.size(), c.depth) << c.fen;
+  }
+}
+
+TEST(SearchOutput, DepthOneInTheStartPosition) {
+  const std::vector<Report> reports = run_searches(START, {"go depth 1"});
+  ASSERT_EQ(reports.size(), 1u);
+  const Report& r = reports[0];
+  ASSERT_EQ(r.iterations.size(), 1u);
+  EXPECT_EQ(r.currmoves[0].size(), 20u);
+  const testing::ProcessResult p =
+      testing::run_process(testing::engine_path(), {}, "uci\nposition startpos\ngo depth 1\n");
+  // The 20 root moves plus the depth-1 searches, which are all at their horizon.
+  static const std::regex line(R"(^info  nps \d+ depth 1 seldepth 1 score cp -?\d+ nodes 20 pv [a-h][1-8][a-h][1-8] $)");
+  unsigned matching = 0;
+  for (const std::string& l : testing::split_lines(p.output)) matching += std::regex_match(l, line);
+  EXPECT_EQ(matching, 1u) << p.output;
+}
+
+TEST(SearchOutput, MateAndStalemateAtTheRoot) {
+  struct Case {
+    const char* name;
+    const char* position;
+    const char* go;
+    const char* expected;  // after the handshake
+  };
+  const Case cases[] = {
+      {"white to move is mated", "position fen rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
+       "go depth 5", "info  nps 0 depth 1 seldepth 0 score mate 0 nodes 0 pv \nbestmove (none)\n"},
+      {"black to move is mated", "position fen rnbqkbnr/ppppp2p/5p2/6pQ/3PP3/8/PPP2PPP/RNB1KBNR b KQkq - 1 3",
+       "go infinite", "info  nps 0 depth 1 seldepth 0 score mate 0 nodes 0 pv \nbestmove (none)\n"},
+      {"black to move is stalemated", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go depth 3",
+       "info  nps 0 depth 1 seldepth 0 score cp 0 nodes 0 pv \n"
+       "info  nps 0 depth 2 seldepth 0 score cp 0 nodes 0 pv \n"
+       "info  nps 0 depth 3 seldepth 0 score cp 0 nodes 0 pv \nbestmove (none)\n"},
+      {"white to move is stalemated", "position fen K7/8/1q6/8/8/8/8/7k w - - 0 1", "go depth 2",
+       "info  nps 0 depth 1 seldepth 0 score cp 0 nodes 0 pv \n"
+       "info  nps 0 depth 2 seldepth 0 score cp 0 nodes 0 pv \nbestmove (none)\n"},
+      {"no legal move and depth 0", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go depth 0", "bestmove (none)\n"},
+  };
+  for (const Case& c : cases) {
+    const testing::ProcessResult r = testing::run_process(
+        testing::engine_path(), {}, std::string("uci\n") + c.position + "\n" + c.go + "\nisready\n");
+    EXPECT_EQ(r.output, std::string(UCI_REPLY) + c.expected + "readyok \n\n") << c.name;
+    EXPECT_EQ(r.status, 0) << c.name;
+  }
+}
+
+// The line of a mate ends in mate (checked with the independent rules), its number is the
+// number of plies in it, counted for the side to move, and deepening stops there.
+TEST(SearchOutput, AMateFoundIsReportedWithTheLengthOfItsLineAndEndsTheSearch) {
+  struct Case {
+    const char* fen;
+    long mate;
+  };
+  const Case cases[] = {
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1},
+      {"r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", 1},
+      {"k7/8/2K5/8/8/8/8/7R w - - 0 1", 3},
+      {"7r/8/8/8/8/2k5/8/K7 b - - 0 1", 3},
+      {"K7/2k5/8/8/8/8/8/1q6 w - - 0 1", -2},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Report> reports = run_searches(c.fen, {"go depth 8"});
+    ASSERT_EQ(reports.size(), 1u);
+    const Report& r = reports[0];
+    ASSERT_FALSE(r.iterations.empty());
+    const InfoLine& last = r.iterations.back();
+    EXPECT_TRUE(last.mate) << c.fen;
+    EXPECT_EQ(last.value, c.mate) << c.fen;
+    EXPECT_LT(r.iterations.size(), 8u) << c.fen;
+  }
+}
+
+TEST(SearchOutput, TheScoreIsSeenFromTheSideToMove) {
+  struct Case {
+    const char* fen;
+    int sign;
+  };
+  const Case cases[] = {
+      {"q3k3/pppp4/8/8/8/8/PPPP4/4K3 w - - 0 1", -1},
+      {"q3k3/pppp4/8/8/8/8/PPPP4/4K3 b - - 0 1", 1},
+      {"4k3/pppp4/8/8/8/8/PPPP4/Q3K3 w - - 0 1", 1},
+      {"4k3/pppp4/8/8/8/8/PPPP4/Q3K3 b - - 0 1", -1},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Report> reports = run_searches(c.fen, {"go depth 3"});
+    ASSERT_EQ(reports.size(), 1u);
+    ASSERT_EQ(reports[0].iterations.size(), 3u);
+    for (const InfoLine& info : reports[0].iterations) {
+      EXPECT_FALSE(info.mate);
+      EXPECT_GT(info.value * c.sign, 500) << c.fen;
+    }
+  }
+}
+
+// With depth 0 no iteration runs; the best move is the one the first iteration would search
+// first: the first legal root move, or the table's move for this position.
+TEST(SearchOutput, DepthZeroNamesTheMoveTheFirstIterationWouldSearchFirst) {
+  auto first_currmove = [](const std::string& position) {
+    const testing::ProcessResult r =
+        testing::run_process(testing::engine_path(), {}, "uci\n" + position + "\ngo depth 1\n");
+    const size_t at = r.output.find("info currmove ");
+    return at == std::string::npos ? std::string() : r.output.substr(at + 14, 4);
+  };
+  struct Case {
+    const char* name;
+    std::string script;  // after "uci"
+    std::string expected;
+  };
+  const std::string in_check = "position fen 4k3/8/8/8/8/8/3q4/4K3 w - - 0 1";  // early entries illegal
+  const std::string attacked = "position fen 3rkr2/8/8/8/8/8/8/N3K3 w - - 0 1";  // the first king steps are illegal
+  const Case cases[] = {
+      {"start position", "position startpos\ngo depth 0", first_currmove("position startpos")},
+      {"in check", in_check + "\ngo depth 0", first_currmove(in_check)},
+      {"illegal first entries", attacked + "\ngo depth 0", first_currmove(attacked)},
+      {"after a search of the same position", "position startpos\ngo depth 3\nposition startpos\ngo depth 0", ""},
+      {"after a search of another position", "position startpos\ngo depth 3\n" + in_check + "\ngo depth 0",
+       first_currmove(in_check)},
+  };
+  for (const Case& c : cases) {
+    const testing::ProcessResult r = testing::run_process(testing::engine_path(), {}, "uci\n" + c.script + "\n");
+    const std::vector<std::string> lines = testing::split_lines(r.output);
+    ASSERT_FALSE(lines.empty()) << c.name;
+    const std::string& last = lines.back();
+    ASSERT_EQ(last.rfind("bestmove ", 0), 0u) << c.name;
+    std::string expected = c.expected;
+    if (expected.empty()) {
+      // The previous search's best move.
+      const size_t first = r.output.find("bestmove ");
+      expected = r.output.substr(first + 9, r.output.find('\n', first) - first - 9);
+    }
+    EXPECT_EQ(last, "bestmove " + expected) << c.name;
+    EXPECT_EQ(r.output.find("ERROR"), std::string::npos) << c.name;
+  }
+  // Nothing but the best move is printed, and it is legal.
+  const testing::ProcessResult r = testing::run_process(testing::engine_path(), {}, "uci\n" + attacked + "\ngo depth 0\n");
+  EXPECT_EQ(r.output, std::string(UCI_REPLY) + "bestmove e1e2\n");
+}
+
+TEST(SearchOutput, ASecondSearchOfThePositionStartsWithTheFirstSearchsBestMove) {
+  const char* fens[] = {START, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"};
+  for (const char* fen : fens) {
+    const std::vector<Report> reports = run_searches(fen, {"go depth 4", "go depth 2"});
+    ASSERT_EQ(reports.size(), 2u);
+    ASSERT_FALSE(reports[1].currmoves.empty());
+    EXPECT_EQ(reports[1].currmoves[0][0], reports[0].bestmove.substr(0, 4)) << fen;
+  }
+}
+
+// The driver gives the board back as it found it; it only sets the material fields and
+// recomputes the key.
+TEST(SearchOutput, TheBoardIsLeftAsItWasGiven) {
+  const char* positions[] = {
+      "position startpos moves e2e4 c7c5 g1f3 d7d6",
+      "position fen r3k2r/1P6/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1",
+      "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/Pp2P3/2N2Q1p/1PPBBPPP/R3K2R b KQkq a3 0 1",
+  };
+  for (const char* position : positions) {
+    Bitboard before, after;
+    testing::run_session(std::string("uci\n") + position + "\n", &before);
+    testing::run_session(std::string("uci\n") + position + "\ngo depth 5\n", &after);
+    compute_material(before);
+    EXPECT_EQ(0, std::memcmp(&before, &after, offsetof(Bitboard, value_black_material) + sizeof(uint16_t))) << position;
+  }
+}
+
+// The root loop on its own, as the driver runs one iteration.
+class RootLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_engine();
+    input_from_memory("", 0);
+    clear_board(board);
+    send("uci");
+  }
+  void TearDown() override {
+    input_from_descriptor(0);
+    reset_engine();
+  }
+  void send(const std::string& line) { dispatch_command(board, line.data(), line.size()); }
+
+  // Prepares the board and records as the driver does before an iteration.
+  void prepare(const std::string& fen) {
+    send("position fen " + fen);
+    compute_material(board);
+    compute_hash_key(board);
+    root_key = board.hash_key;
+    for (unsigned i = 0; i < MAX_PLY; ++i) key_history.path_key[i] = i;
+    key_history.path_key[0] = root_key;
+    SearchState& st = search_state;
+    st.poll_count = 0;
+    st.stop_search = 0;
+    st.nodes = 0;
+    st.null_move_on = 1;
+    st.time_limit = -20.0;
+    hash_table.new_search_hash();
+    std::memset(killer_1, 0, sizeof killer_1);
+    std::memset(killer_2, 0, sizeof killer_2);
+    root_nodes = 0;
+    list = MoveList{};
+    generate_all(list, board);
+    sort_captures(list);
+    output.take();
+  }
+
+  int32_t run(uint8_t depth) {
+    const Bitboard copy = board;
+    PvLine point{};
+    return board.colour_move ? root_loop_white(board, list, depth, root_key, copy, point)
+                             : root_loop_black(board, list, depth, root_key, copy, point);
+  }
+
+  bool legal(Move m) {
+    Bitboard b = board;
+    MoveUndo undo;
+    if (board.colour_move) {
+      make_move<WHITE>(b, m, undo);
+      return !white_king_attacked(b);
+    }
+    make_move<BLACK>(b, m, undo);
+    return !black_king_attacked(b);
+  }
+
+  Bitboard board;
+  MoveList list;
+  uint64_t root_key = 0;
+  testing::OutputCapture output;
+  testing::ExitCatcher exits;
+};
+
+TEST_F(RootLoop, ScoresEveryEntryCountsTheLegalOnesAndStoresTheBestAtTheRootKey) {
+  const char* fens[] = {
+      "4k3/8/8/8/8/8/3q4/4K3 w - - 0 1",                                     // white in check
+      "rnbqkbnr/ppp2ppp/8/1B1pp3/4P3/8/PPPP1PPP/RNBQK1NR b KQkq - 1 3",      // black in check
+      "3rkr2/8/8/8/8/8/8/N3K3 w - - 0 1",                                    // the first king steps are illegal
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+  };
+  for (const char* fen : fens) {
+    prepare(fen);
+    const bool white = board.colour_move == 1;
+    const Bitboard before = board;
+    const MoveList order = list;
+    const int32_t best = run(3);
+    EXPECT_EQ(0, std::memcmp(&before, &board, offsetof(Bitboard, value_black_material) + sizeof(uint16_t))) << fen;
+    unsigned legal_count = 0;
+    int32_t expected_best = white ? -INFINITE_SCORE : INFINITE_SCORE;
+    Move best_move = 0;
+    for (unsigned i = 0; i < list.move_count; ++i) {
+      EXPECT_EQ(list.moves[i], order.moves[i]) << "the loop does not reorder";
+      if (!legal(list.moves[i])) {
+        EXPECT_EQ(list.scores[i], white ? -1000000 : 1000000) << fen << " entry " << i;
+        continue;
+      }
+      ++legal_count;
+      if (white ? list.scores[i] > expected_best : list.scores[i] < expected_best) {
+        expected_best = list.scores[i];
+        best_move = list.moves[i];
+      }
+    }
+    EXPECT_EQ(root_nodes, legal_count) << fen;
+    EXPECT_EQ(best, expected_best) << fen;
+    ASSERT_GE(pv_lines.best_line.length, 1u) << fen;
+    EXPECT_EQ(pv_lines.best_line.moves[0], best_move) << fen;
+    EXPECT_EQ(pv_lines.best_line.score_move, best) << fen;
+    EXPECT_EQ(best_from, move_from(best_move));
+    EXPECT_EQ(best_to, move_to(best_move));
+    const HashEntry& e = hash_table.p_hash_moves[root_key & hash_table.index_mask];
+    EXPECT_EQ(e.move_lock, uint32_t(root_key >> 32));
+    EXPECT_EQ(e.move, best_move);
+    EXPECT_EQ(e.move_depth, 3u);
+    EXPECT_EQ(e.score, best);
+    EXPECT_EQ(e.bound, BOUND_ALL);
+    const std::string text = output.take();
+    size_t announced = 0;
+    for (size_t at = text.find("info currmove"); at != std::string::npos; at = text.find("info currmove", at + 1))
+      ++announced;
+    EXPECT_EQ(announced, legal_count) << fen;
+    EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+  }
+}
+
+TEST_F(RootLoop, WithoutALegalMoveTheLoopClosesAnEmptyLineAndStoresNothing) {
+  struct Case {
+    const char* fen;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", -1000000},
+      {"rnbqkbnr/ppppp2p/5p2/6pQ/3PP3/8/PPP2PPP/RNB1KBNR b KQkq - 1 3", 1000000},
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 0},
+      {"K7/8/1q6/8/8/8/8/7k w - - 0 1", 0},
+  };
+  for (const Case& c : cases) {
+    prepare(c.fen);
+    pv_lines.best_line.length = 5;
+    EXPECT_EQ(run(2), c.expected) << c.fen;
+    EXPECT_EQ(pv_lines.best_line.length, 0u) << c.fen;
+    EXPECT_EQ(pv_lines.best_line.score_move, c.expected) << c.fen;
+    EXPECT_EQ(root_nodes, 0u);
+    EXPECT_EQ(output.take(), "") << c.fen;
+    EXPECT_EQ(hash_table.p_hash_moves[root_key & hash_table.index_mask].move_lock, 0u) << c.fen;
+  }
+}
+
+}  // namespace
+}  // namespace valmo

@@ -1,0 +1,308 @@
+// Soak: a few thousand generated hostile command lines thrown at the real binary, a few hundred
+// processes of a dozen lines each. Every process must end by itself with status 0 or 1 (never a
+// signal, never a sanitizer report), and every "bestmove" it prints must be legal in the
+// position of its "go", judged by the independent rules checker.
+//
+// Each process gets junk and broken commands, then a well-formed "position" line whose position
+// the rules checker knows, more lines that cannot change the board, one "go" whose limits end a
+// search soon, and a few trailing lines. The generator keeps a small model of the lines that
+// end a process early (quit, the fatal lines, an overlong line), so it knows when a "bestmove"
+// must come.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine_session.h"
+#include "rules.h"
+#include "uci/go.h"
+
+namespace valmo::testing {
+namespace {
+
+// splitmix64: the same sequence on every platform.
+class Random {
+ public:
+  explicit Random(uint64_t seed) : state_(seed) {}
+  uint64_t next() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  unsigned below(unsigned n) { return unsigned(next() % n); }
+  bool percent(unsigned p) { return below(100) < p; }
+  template <typename T>
+  const T& pick(const std::vector<T>& v) {
+    return v[below(unsigned(v.size()))];
+  }
+
+ private:
+  uint64_t state_;
+};
+
+const std::vector<std::string> COMMAND_WORDS = {"ucinewgame", "uci", "setoption", "isready", "position", "go", "quit"};
+
+bool starts_with(const std::string& s, const std::string& w) { return s.compare(0, w.size(), w) == 0; }
+
+// What the command loop makes of a line: the first command word it begins with, or "".
+std::string command_of(const std::string& line) {
+  const std::string upto_nul = line.substr(0, line.find('\0'));
+  for (const std::string& w : COMMAND_WORDS)
+    if (starts_with(upto_nul, w)) return w;
+  return "";
+}
+
+// The value of an atoi-style number in a line, saturated to 32 bits.
+int64_t number_after(const std::string& line, size_t start) {
+  size_t i = start;
+  while (i < line.size() && (line[i] == ' ' || (line[i] >= '\t' && line[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+  int64_t v = 0;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) v = std::min<int64_t>(v * 10 + (line[i] - '0'), 1LL << 31);
+  v = negative ? -v : v;
+  return std::min<int64_t>(v, INT32_MAX);
+}
+
+const std::vector<std::string> NUMBERS = {
+    "0", "1", "2", "3", "7", "12", "255", "256", "260", "-1", "-5", "-253", "-256", "65536", "65537",
+    "2147483647", "2147483648", "-2147483649", "4294967297", "99999999999999999999", "+3", "  4", "12abc",
+    "0x10", "1e5", "", "-", "\xff", "3\r", "1500.7"};
+
+const std::vector<std::string> FENS = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "8/P1k5/8/8/8/8/1p4K1/8 w - - 0 1",
+    "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1",
+    "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",
+    "6Qk/5K2/8/8/8/8/8/8 b - - 0 1",
+    "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1",
+    "6k1/5ppp/8/8/8/8/5PPP/3QR1K1 w - - 0 1",
+    "3qk3/8/8/8/8/8/8/3QK3 b - - 0 1",
+};
+
+struct Session {
+  std::string input;
+  rules::Position position;  // the position of the one "go"
+  bool bestmove_expected = false;
+  bool bestmove_possible = false;
+  int lines = 0;
+};
+
+class Generator {
+ public:
+  explicit Generator(uint64_t seed) : random_(seed) {}
+
+  Session session() {
+    s_ = Session{};
+    uci_seen_ = false;
+    ended_ = false;
+    if (random_.percent(90)) add("uci");
+    for (unsigned i = random_.below(8); i > 0; --i) add(any_line());
+    const rules::Position position = known_position();
+    for (unsigned i = random_.below(4); i > 0; --i) add(board_keeping_line());
+    const std::string go = go_line();
+    const bool searches = !ended_ && !ends_program(go);
+    add(go);
+    bool quit_later = false;
+    for (unsigned i = random_.below(4); i > 0; --i) {
+      const std::string line = trailing_line();
+      quit_later = quit_later || line == "quit";
+      add(line);
+    }
+    s_.position = position;
+    s_.bestmove_possible = searches;
+    s_.bestmove_expected = searches && !quit_later;  // an exact "quit" read by the search ends it silently
+    return s_;
+  }
+
+ private:
+  void add(const std::string& line) {
+    const std::string word = command_of(line);
+    if (word == "uci") uci_seen_ = true;
+    if (word == "quit" || line.size() > 65533 || ends_program(line)) ended_ = true;
+    s_.input += line + "\n";
+    ++s_.lines;
+  }
+
+  // A go line without any limit, a setoption that resizes before "uci", and a search before
+  // "uci" end the program (a depth of 0 runs no iteration and so never needs the table).
+  bool ends_program(const std::string& line) const {
+    const std::string word = command_of(line);
+    if (word == "setoption") {
+      const size_t at = line.find("Hash value");
+      return !uci_seen_ && at != std::string::npos && at + 11 < line.size() && (number_after(line, at + 11) & 0xFFFF);
+    }
+    if (word != "go") return false;
+    const GoLimits g = parse_go_limits(line.data(), line.size());
+    const bool no_limit = uint8_t(g.depth) == 0xFF && g.wtime == -1.0 && g.btime == -1.0 && g.movetime == -1.0 && !g.infinite;
+    return no_limit || (!uci_seen_ && !(uint8_t(g.depth) == 0));
+  }
+
+  std::string junk(unsigned max_length) {
+    static const std::string bytes = std::string("abcdefghKQRBNPkqrbnp12345678/- wxyz0\r\t\x80\xe9\xff") + '\0';
+    std::string s;
+    for (unsigned n = random_.below(max_length + 1); n > 0; --n) s += bytes[random_.below(unsigned(bytes.size()))];
+    return command_of(s).empty() ? s : "x" + s;
+  }
+
+  std::string number() { return random_.percent(20) ? std::to_string(random_.below(100000)) : random_.pick(NUMBERS); }
+
+  std::string setoption_line() {
+    // Sizes beyond 32 MB are left out: each would allocate its table.
+    static const std::vector<std::string> sizes = {"1", "2", "16", "0", "65536", "65537", "-65535", "", "x", "131072"};
+    switch (random_.below(4)) {
+      case 0: return "setoption name Hash value " + random_.pick(sizes);
+      case 1: return "setoption name Hash value";
+      case 2: return "setoption name hash value 8";
+      default: return "setoption name Threads value " + number();
+    }
+  }
+
+  // A "position" line that cannot be used: there is no white king in it.
+  std::string unusable_position_line() {
+    static const std::vector<std::string> fens = {"",  " ", "8/8/8/8/8/8/8/8 w - - 0 1", "k7/8/8/8/8/8/8/8 w",
+                                                  "kq6/8/8/8/8/8/8/8 b KQkq e3 0 1 moves e2e4"};
+    std::string line = random_.percent(50) ? "position fen " + random_.pick(fens) : "position fen " + junk(80);
+    for (char& c : line)
+      if (c == 'K') c = 'Q';
+    return line;
+  }
+
+  std::string board_keeping_line() {
+    switch (random_.below(6)) {
+      case 0: return junk(40);
+      case 1: return random_.percent(50) ? "isready" : "isready" + junk(10);
+      case 2: return random_.percent(50) ? "ucinewgame" : "uci" + junk(5);
+      case 3: return setoption_line();
+      case 4: return unusable_position_line();
+      default: return random_.pick(std::vector<std::string>{"stop", "stop\r", "ponderhit", "debug on", " uci", "\r"});
+    }
+  }
+
+  // Any line but a search; rarely one that ends the program.
+  std::string any_line() {
+    if (random_.percent(4)) {
+      switch (random_.below(4)) {
+        case 0: return random_.pick(std::vector<std::string>{"quit", "quit\r", "quitquit"});
+        case 1: return random_.pick(std::vector<std::string>{"go", "go ponder", "go movestogo 30", "go winc 100",
+                                                             "go depth 255", "go depth 99999999999", "go\r"});
+        case 2: return "isready" + std::string(65534 + random_.below(100), ' ');
+        default: return "setoption name Hash value 3";
+      }
+    }
+    if (random_.percent(25)) {  // a position line of any sort, mostly usable, with broken moves
+      std::string line = random_.percent(50) ? "position startpos" : "position fen " + random_.pick(FENS);
+      if (random_.percent(70)) {
+        line += " moves";
+        for (unsigned i = random_.below(6); i > 0; --i) line += " " + junk(5);
+      }
+      return line;
+    }
+    return board_keeping_line();
+  }
+
+  // A well-formed position line: a FEN or the start position, then legal moves.
+  rules::Position known_position() {
+    const bool from_start = random_.percent(40);
+    const std::string fen = from_start ? FENS[0] : random_.pick(FENS);
+    rules::Position p = *rules::Position::from_fen(fen);
+    std::string line = from_start ? "position startpos" : "position fen " + fen;
+    const unsigned plies = random_.percent(10) ? 300 + random_.below(400) : random_.below(40);
+    std::string moves;
+    for (unsigned i = 0; i < plies; ++i) {
+      const std::vector<std::string> legal = rules::legal_moves(p);
+      if (legal.empty()) break;
+      const std::string m = random_.pick(legal);
+      rules::play(p, m);
+      moves += " " + m;
+    }
+    if (!moves.empty() || random_.percent(20)) line += " moves" + moves;
+    add(line);
+    return p;
+  }
+
+  // A go line whose search ends soon by itself: a small depth, a short or absent clock, or
+  // infinite (which ends with the input). Keywords, junk and huge numbers are mixed in.
+  std::string go_line() {
+    static const std::vector<std::string> keywords = {"depth", "wtime", "btime", "winc", "binc", "movetime",
+                                                      "movestogo", "infinite", "ponder", "nodes", "mate", "searchmoves"};
+    for (;;) {
+      std::string line = "go";
+      for (unsigned n = 1 + random_.below(4); n > 0; --n) {
+        line += " " + random_.pick(keywords);
+        if (random_.percent(85)) line += " " + number();
+      }
+      if (random_.percent(10)) line += junk(6);
+      if (!uci_seen_) return line;
+      if (ends_program(line)) {
+        if (random_.percent(30)) return line;  // the fatal line, now and then
+        continue;
+      }
+      const GoLimits g = parse_go_limits(line.data(), line.size());
+      // The longest game gives the largest budget; -1.0 would mean no time limit at all.
+      const Allotment white = allot(g, 1, 255), black = allot(g, 0, 255);
+      const bool by_depth = uint8_t(g.depth) != 0xFF;
+      if (by_depth && white.depth_limit <= 4) return line;
+      if (!by_depth && g.infinite) return line;
+      if (!by_depth && white.time_budget != -1.0 && black.time_budget != -1.0 && white.time_budget <= 0.05 &&
+          black.time_budget <= 0.05)
+        return line;
+    }
+  }
+
+  std::string trailing_line() {
+    switch (random_.below(5)) {
+      case 0: return "stop";
+      case 1: return "quit";
+      case 2: return "isready";
+      default: return random_.percent(50) ? board_keeping_line() : any_line();
+    }
+  }
+
+  Random random_;
+  Session s_;
+  bool uci_seen_ = false;
+  bool ended_ = false;
+};
+
+TEST(Soak, GeneratedHostileSessionsEndCleanlyAndEveryBestmoveIsLegal) {
+  Generator generator(20240601);
+  int lines = 0, searches = 0;
+  for (int n = 0; n < 360; ++n) {
+    const Session s = generator.session();
+    lines += s.lines;
+    const ProcessResult r = run_process(engine_path(), {}, s.input, 120.0);
+    SCOPED_TRACE("session " + std::to_string(n) + " input:\n" + s.input.substr(0, 4000));
+    ASSERT_FALSE(r.timed_out);
+    ASSERT_TRUE(r.status == 0 || r.status == 1) << "status " << r.status << "\n" << r.errors;
+    ASSERT_EQ(r.errors, "");  // a sanitizer report ends the process with status 1 as well
+    std::vector<std::string> best;
+    for (const std::string& line : split_lines(r.output))
+      if (starts_with(line, "bestmove ")) best.push_back(line.substr(9));
+    ASSERT_LE(best.size(), s.bestmove_possible ? 1u : 0u) << r.output;
+    if (s.bestmove_expected) {
+      ASSERT_EQ(best.size(), 1u) << r.output;
+    }
+    if (best.empty()) continue;
+    ++searches;
+    const std::vector<std::string> legal = rules::legal_moves(s.position);
+    if (legal.empty()) {
+      EXPECT_EQ(best[0], "(none)") << rules::fen(s.position);
+    } else {
+      EXPECT_TRUE(rules::is_legal(s.position, best[0])) << best[0] << " in " << rules::fen(s.position);
+    }
+  }
+  // The generator keeps producing what it is for: thousands of lines, hundreds of searches.
+  EXPECT_GT(lines, 3000);
+  EXPECT_GT(searches, 150);
+}
+
+}  // namespace
+}  // namespace valmo::testing

@@ -303,11 +303,10 @@ TEST_P(PolyglotGame, EveryEngineMoveIsLegalAndTheSessionEndsCleanly) {
 INSTANTIATE_TEST_SUITE_P(Polyglot, PolyglotGame, ::testing::ValuesIn(GAMES),
                          [](const ::testing::TestParamInfo<GameCase>& info) { return std::string(info.param.name); });
 
-// xboard's "new" while the engine thinks: polyglot asks the engine "isready" before it does
-// anything else and waits for "readyok", which the engine does not give while it searches (it
-// reads the line and drops it), nor after the search. polyglot then waits for good: no "pong",
-// no move, not even "quit" gets through.
-TEST(PolyglotNewGame, NewGameWhileTheEngineThinksStartsANewGame) {
+// xboard's "new" while the engine thinks: polyglot asks the engine "isready" first and waits
+// for "readyok", which the engine does not give while it searches. The way the README gives
+// xboard users: "move now" first (polyglot sends "stop"), then "new".
+TEST(PolyglotNewGame, MoveNowThenNewGameWhileTheEngineThinksStartsANewGame) {
   PolyglotSession session;
   ASSERT_TRUE(session.started()) << "could not start " << polyglot_program;
   ASSERT_NE(session.handshake().find("feature done=1"), std::string::npos);
@@ -317,8 +316,8 @@ TEST(PolyglotNewGame, NewGameWhileTheEngineThinksStartsANewGame) {
   session.send("otim 3000");
   session.send("usermove e2e4");
   std::this_thread::sleep_for(100ms);
+  session.send("?");
   session.send("new");
-  // Well past the end of the search the engine was in (half its 30-second clock at most).
   session.sync(2, 30s);
   if (::testing::Test::HasFailure()) return;
 

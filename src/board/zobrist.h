@@ -95,6 +95,72 @@ inline uint64_t move_key_change(Move m, const MoveUndo& undo, const Bitboard& b)
   return change;
 }
 
+// The key after a move of side S, from the key and the board before it: the same value as
+// the key XORed with move_key_change after make, with the castling rights and the en-passant
+// square the move will leave worked out from the move itself (the rules of make).
+template <Side S>
+inline uint64_t key_after_move(uint64_t key, Move m, const Bitboard& b) {
+  using T = SideTraits<S>;
+  constexpr Side O = opposite(S);
+  constexpr unsigned c = S, o = O;
+  constexpr uint64_t own_long = S == WHITE ? ZOBRIST_CASTLING_Q : ZOBRIST_CASTLING_q;
+  constexpr uint64_t own_short = S == WHITE ? ZOBRIST_CASTLING_K : ZOBRIST_CASTLING_k;
+  constexpr uint64_t their_long = S == WHITE ? ZOBRIST_CASTLING_q : ZOBRIST_CASTLING_Q;
+  constexpr uint64_t their_short = S == WHITE ? ZOBRIST_CASTLING_k : ZOBRIST_CASTLING_K;
+  const unsigned p = move_piece(m), f = move_from(m), t = move_to(m), x = move_captured(m), k = move_kind(m);
+  key ^= ZOBRIST_WHITE_TO_MOVE;
+  switch (k) {
+    case MOVE_QUIET:
+      key ^= piece_key(c, p, f) ^ piece_key(c, p, t);
+      break;
+    case MOVE_CAPTURE:
+      key ^= piece_key(c, p, f) ^ piece_key(c, p, t) ^ piece_key(o, x, t);
+      break;
+    case MOVE_CASTLING_LONG:
+      key ^= piece_key(c, p, f) ^ piece_key(c, p, t) ^ piece_key(c, ROOK, T::rook_long) ^
+             piece_key(c, ROOK, T::rook_long_to);
+      break;
+    case MOVE_CASTLING_SHORT:
+      key ^= piece_key(c, p, f) ^ piece_key(c, p, t) ^ piece_key(c, ROOK, T::rook_short) ^
+             piece_key(c, ROOK, T::rook_short_to);
+      break;
+    case MOVE_TAKING_PASSAGE:
+      key ^= piece_key(c, p, f) ^ piece_key(c, p, t) ^ piece_key(o, x, t - T::push);
+      break;
+    case MOVE_PROMOTION_N: case MOVE_PROMOTION_B: case MOVE_PROMOTION_R: case MOVE_PROMOTION_Q:
+      key ^= piece_key(c, p, f) ^ piece_key(c, k - 10, t);
+      break;
+    case MOVE_CAPTURE_PROMOTION_N: case MOVE_CAPTURE_PROMOTION_B:
+    case MOVE_CAPTURE_PROMOTION_R: case MOVE_CAPTURE_PROMOTION_Q:
+      key ^= piece_key(c, p, f) ^ piece_key(c, k - 20, t) ^ piece_key(o, x, t);
+      break;
+    default:
+      break;
+  }
+  // A right changes when make clears one that is set.
+  if (p == KING) {
+    if (castling_long<S>(b)) key ^= own_long;
+    if (castling_short<S>(b)) key ^= own_short;
+  } else if (p == ROOK) {
+    if (f == T::rook_long) {
+      if (castling_long<S>(b)) key ^= own_long;
+    } else if (f == T::rook_short) {
+      if (castling_short<S>(b)) key ^= own_short;
+    }
+  }
+  if (x == ROOK) {
+    if (t == T::enemy_rook_long) {
+      if (castling_long<O>(b)) key ^= their_long;
+    } else if (t == T::enemy_rook_short) {
+      if (castling_short<O>(b)) key ^= their_short;
+    }
+  }
+  if (b.taking_passage_yes) key ^= passage_key(b.taking_passage_x, b.taking_passage_y);
+  if (p == PAWN && k == MOVE_QUIET && int(t) - int(f) == 2 * T::push)
+    key ^= passage_key(uint8_t(f & 7), uint8_t((f + T::push) >> 3));
+  return key;
+}
+
 // XORs the change of a move into hash_key; side 1 white, 0 black.
 inline void update_hash_key(uint8_t side, Move m, const MoveUndo& undo, Bitboard& b) {
   b.hash_key ^= side ? move_key_change<WHITE>(m, undo, b) : move_key_change<BLACK>(m, undo, b);

@@ -243,9 +243,18 @@ template <Side S>
   uint8_t best_index = 0, improving_index = 0;
   const uint8_t late = uint8_t(list.capture_count + 2);  // entries up to here are never reduced
   MoveUndo undo;
+  // Each child's key is worked out one move ahead, so that its table slot is on its way in
+  // while the move before it is searched.
+  uint64_t next_key = list.move_count ? key_after_move<S>(entry_key, list.moves[0], b) : 0;
+  hash_table.prefetch(next_key);
   const MoveFilter<S> filter(b);
   for (uint8_t i = 0; i < list.move_count; ++i) {
     const Move m = list.moves[i];
+    const uint64_t child_key = next_key;
+    if (i + 1 < list.move_count) {
+      next_key = key_after_move<S>(entry_key, list.moves[i + 1], b);
+      hash_table.prefetch(next_key);
+    }
     make_move<S>(b, m, undo);
     if (!filter.keeps_king_safe(m) && king_attacked<S>(b)) {
       unmake_move<S>(b, m, undo);
@@ -254,8 +263,6 @@ template <Side S>
     any_legal = true;
     ++st.nodes;
     if (pv_node) pv_lines.current_line.moves[ply] = m;
-    const uint64_t child_key = entry_key ^ move_key_change<S>(m, undo, b);
-    hash_table.prefetch(child_key);
     key_history.path_key[ply + 1] = child_key;
     b.hash_key = child_key;
     uint8_t child_depth = depth, gives_check = 0;

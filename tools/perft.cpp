@@ -18,18 +18,26 @@ namespace {
 
 using namespace valmo;
 
+// A move the king-safety filter clears is legal without the king test; on the last ply it is
+// counted without being played.
 template <Side S>
 uint64_t perft(Bitboard& b, int depth) {
   constexpr Side O = opposite(S);
   MoveList list;
   generate_captures<S>(list, b);
   generate_quiet<S>(list, b);
+  const KingSafety<S> safety(b);
   uint64_t nodes = 0;
   MoveUndo undo;
   for (unsigned i = 0; i < list.move_count; ++i) {
     const Move m = list.moves[i];
+    const bool safe = safety.keeps_king_safe(m);
+    if (depth == 1 && safe) {
+      ++nodes;
+      continue;
+    }
     make_move<S>(b, m, undo);
-    if (!king_attacked<S>(b)) nodes += depth > 1 ? perft<O>(b, depth - 1) : 1;
+    if (safe || !king_attacked<S>(b)) nodes += depth > 1 ? perft<O>(b, depth - 1) : 1;
     unmake_move<S>(b, m, undo);
   }
   return nodes;

@@ -137,14 +137,63 @@ inline void black_king_check_extend(const Bitboard& b, uint8_t depth, uint8_t& d
   king_check_extend<BLACK>(b, depth, depth_out, in_check);
 }
 
+namespace detail {
+
+// The lines from k, each as the whole ray, on which one of the given sliders of that line stands.
+inline uint64_t lines_with_sliders(int k, uint64_t line_sliders, uint64_t diagonal_sliders) {
+  uint64_t set = 0;
+  if (ray_N[k] & line_sliders) set |= ray_N[k];
+  if (ray_W[k] & line_sliders) set |= ray_W[k];
+  if (ray_S[k] & line_sliders) set |= ray_S[k];
+  if (ray_E[k] & line_sliders) set |= ray_E[k];
+  if (ray_NE[k] & diagonal_sliders) set |= ray_NE[k];
+  if (ray_NW[k] & diagonal_sliders) set |= ray_NW[k];
+  if (ray_SW[k] & diagonal_sliders) set |= ray_SW[k];
+  if (ray_SE[k] & diagonal_sliders) set |= ray_SE[k];
+  return set;
+}
+
+// The squares of ray D from k up to and including the nearest piece.
+template <Direction D>
+inline uint64_t reach_along(int k, uint64_t occupied) {
+  const SquareTable& ray = ray_table<D>();
+  const uint64_t blockers = ray[k] & occupied;
+  if (!blockers) return ray[k];
+  return ray[k] ^ ray[ray_grows_upward<D>() ? bit_scan_forward(blockers) : bit_scan_reverse(blockers)];
+}
+
+}  // namespace detail
+
+// Tells most moves of side S that leave its own king unattacked without the attack test after
+// make, with the same outcome as that test. A move can leave the own king attacked only when
+// that king is attacked already, when the king itself moves, when it is an en-passant capture
+// (two squares are vacated), or when it leaves a line from the king on which an enemy piece
+// that moves along that line stands. Any other move vacates no square that shields the king
+// and only adds a blocker.
+template <Side S>
+struct KingSafety {
+  bool attacked;   // the own king is attacked before the move
+  uint64_t lines;  // lines from the own king holding an enemy slider of that line
+
+  explicit KingSafety(const Bitboard& b) {
+    constexpr Side O = opposite(S);
+    attacked = king_attacked<S>(b) != 0;
+    lines = 0;
+    if (const uint64_t king = side_pieces<S>(b)[KING]) {
+      const uint64_t* them = side_pieces<O>(b);
+      lines = detail::lines_with_sliders(bit_scan_forward(king), them[ROOK] | them[QUEEN], them[BISHOP] | them[QUEEN]);
+    }
+  }
+
+  // True when the move certainly leaves the own king unattacked.
+  bool keeps_king_safe(Move m) const {
+    return !attacked && move_piece(m) != KING && move_kind(m) != MOVE_TAKING_PASSAGE &&
+           !(lines & square_bit[move_from(m)]);
+  }
+};
+
 // Settles most moves of a search node without the attack tests after make, with the same
-// outcome as those tests.
-//
-// A move of side S can leave its own king attacked only when that king is attacked already,
-// when the king itself moves, when it is an en-passant capture (two squares are vacated), or
-// when it leaves a line from the king on which an enemy piece that moves along that line
-// stands. Any other move vacates no square that shields the king and only adds a blocker.
-//
+// outcome as those tests: the own king as KingSafety tells, and the check on the enemy king.
 // A move can attack the enemy king only when that king is attacked already, when it leaves a
 // line from the enemy king on which an own rook, bishop or queen of that line stands (which
 // covers a slider moving away along its own line), when the piece lands where its kind reaches
@@ -152,32 +201,25 @@ inline void black_king_check_extend(const Bitboard& b, uint8_t depth, uint8_t& d
 // a promotion. The moves outside these cases give no check; the others take the full test.
 template <Side S>
 struct MoveFilter {
-  bool own_attacked;          // the own king is attacked before the move
-  uint64_t own_lines;         // lines from the own king holding an enemy slider of that line
+  KingSafety<S> own;
   bool enemy_attacked;        // the enemy king is attacked before the move
   uint64_t enemy_lines;       // lines from the enemy king holding an own slider of that line
   uint64_t reach[7];          // by piece type: squares from which it attacks the enemy king
 
-  explicit MoveFilter(const Bitboard& b) {
+  explicit MoveFilter(const Bitboard& b) : own(b) {
     constexpr Side O = opposite(S);
-    own_attacked = king_attacked<S>(b) != 0;
-    own_lines = 0;
-    if (const uint64_t king = side_pieces<S>(b)[KING]) {
-      const uint64_t* them = side_pieces<O>(b);
-      own_lines = lines_with_sliders(bit_scan_forward(king), them[ROOK] | them[QUEEN], them[BISHOP] | them[QUEEN]);
-    }
     enemy_attacked = king_attacked<O>(b) != 0;
     enemy_lines = 0;
     for (uint64_t& r : reach) r = 0;
     if (const uint64_t king = side_pieces<O>(b)[KING]) {
       const int k = bit_scan_forward(king);
-      const uint64_t* own = side_pieces<S>(b);
-      enemy_lines = lines_with_sliders(k, own[ROOK] | own[QUEEN], own[BISHOP] | own[QUEEN]);
+      const uint64_t* mine = side_pieces<S>(b);
+      enemy_lines = detail::lines_with_sliders(k, mine[ROOK] | mine[QUEEN], mine[BISHOP] | mine[QUEEN]);
       const uint64_t occupied = b.all_piece;
-      const uint64_t lines = reach_along<DIR_N>(k, occupied) | reach_along<DIR_W>(k, occupied) |
-                             reach_along<DIR_S>(k, occupied) | reach_along<DIR_E>(k, occupied);
-      const uint64_t diagonals = reach_along<DIR_NE>(k, occupied) | reach_along<DIR_NW>(k, occupied) |
-                                 reach_along<DIR_SW>(k, occupied) | reach_along<DIR_SE>(k, occupied);
+      const uint64_t lines = detail::reach_along<DIR_N>(k, occupied) | detail::reach_along<DIR_W>(k, occupied) |
+                             detail::reach_along<DIR_S>(k, occupied) | detail::reach_along<DIR_E>(k, occupied);
+      const uint64_t diagonals = detail::reach_along<DIR_NE>(k, occupied) | detail::reach_along<DIR_NW>(k, occupied) |
+                                 detail::reach_along<DIR_SW>(k, occupied) | detail::reach_along<DIR_SE>(k, occupied);
       reach[PAWN] = king_attacks[k];  // a wider set than the pawn squares; it only costs tests
       reach[KNIGHT] = knight_attacks[k];
       reach[BISHOP] = diagonals;
@@ -187,40 +229,13 @@ struct MoveFilter {
     }
   }
 
-  // True when the move certainly leaves the own king unattacked.
-  bool keeps_king_safe(Move m) const {
-    return !own_attacked && move_piece(m) != KING && move_kind(m) != MOVE_TAKING_PASSAGE &&
-           !(own_lines & square_bit[move_from(m)]);
-  }
+  bool keeps_king_safe(Move m) const { return own.keeps_king_safe(m); }
 
   // True when the move certainly leaves the enemy king unattacked.
   bool gives_no_check(Move m) const {
     const unsigned kind = move_kind(m);
     if (enemy_attacked || (kind != MOVE_QUIET && kind != MOVE_CAPTURE)) return false;
     return !(enemy_lines & square_bit[move_from(m)]) && !(reach[move_piece(m)] & square_bit[move_to(m)]);
-  }
-
- private:
-  static uint64_t lines_with_sliders(int k, uint64_t line_sliders, uint64_t diagonal_sliders) {
-    uint64_t set = 0;
-    if (ray_N[k] & line_sliders) set |= ray_N[k];
-    if (ray_W[k] & line_sliders) set |= ray_W[k];
-    if (ray_S[k] & line_sliders) set |= ray_S[k];
-    if (ray_E[k] & line_sliders) set |= ray_E[k];
-    if (ray_NE[k] & diagonal_sliders) set |= ray_NE[k];
-    if (ray_NW[k] & diagonal_sliders) set |= ray_NW[k];
-    if (ray_SW[k] & diagonal_sliders) set |= ray_SW[k];
-    if (ray_SE[k] & diagonal_sliders) set |= ray_SE[k];
-    return set;
-  }
-
-  // The squares of ray D from k up to and including the nearest piece.
-  template <Direction D>
-  static uint64_t reach_along(int k, uint64_t occupied) {
-    const SquareTable& ray = ray_table<D>();
-    const uint64_t blockers = ray[k] & occupied;
-    if (!blockers) return ray[k];
-    return ray[k] ^ ray[ray_grows_upward<D>() ? bit_scan_forward(blockers) : bit_scan_reverse(blockers)];
   }
 };
 

@@ -310,7 +310,7 @@ template <Side S>
   }
 
   if (!any_legal) {
-    const int32_t score = filter.own_attacked ? (S == WHITE ? -1 : 1) * (MATE_SCORE - 1000 * int32_t(ply)) : 0;
+    const int32_t score = filter.own.attacked ? (S == WHITE ? -1 : 1) * (MATE_SCORE - 1000 * int32_t(ply)) : 0;
     if (pv_node) pv_close_line(score, ply);
     return score;
   }

@@ -49,6 +49,18 @@ template <Side S> inline void restore(Bitboard& b, int x, unsigned type) {
   side_material<S>(b) = uint16_t(side_material<S>(b) + piece_value[type]);
 }
 
+// Lifts the piece of side S from f and puts it, with the same type, on t: both bits go into
+// the colour set and the piece set at once.
+template <Side S> inline void shift(Bitboard& b, int f, int t) {
+  uint8_t* names = side_names<S>(b);
+  const unsigned type = names[f];
+  const uint64_t both = square_bit[f] | square_bit[t];
+  side_set<S>(b) ^= both;
+  side_pieces<S>(b)[type] ^= both;
+  names[f] = 0;
+  names[t] = uint8_t(type);
+}
+
 }  // namespace detail
 
 template <Side S>
@@ -62,25 +74,18 @@ inline void make_move(Bitboard& b, Move m, MoveUndo& undo) {
 
   const int f = move_from(m), t = move_to(m);
   const unsigned piece = move_piece(m), kind = move_kind(m);
-  switch (kind) {
-    case MOVE_QUIET: {
-      const unsigned type = side_names<S>(b)[f];
-      detail::lift<S>(b, f);
-      detail::put<S>(b, t, type);
-      if (piece == PAWN && t - f == 2 * T::push) {
-        b.taking_passage_yes = 1;
-        b.taking_passage_x = uint8_t(f & 7);
-        b.taking_passage_y = uint8_t((f + T::push) >> 3);
-      }
-      break;
+  // The two common kinds first, the others through the switch.
+  if (kind == MOVE_QUIET) {
+    detail::shift<S>(b, f, t);
+    if (piece == PAWN && t - f == 2 * T::push) {
+      b.taking_passage_yes = 1;
+      b.taking_passage_x = uint8_t(f & 7);
+      b.taking_passage_y = uint8_t((f + T::push) >> 3);
     }
-    case MOVE_CAPTURE: {
-      detail::remove<O>(b, t);
-      const unsigned type = side_names<S>(b)[f];
-      detail::lift<S>(b, f);
-      detail::put<S>(b, t, type);
-      break;
-    }
+  } else if (kind == MOVE_CAPTURE) {
+    detail::remove<O>(b, t);
+    detail::shift<S>(b, f, t);
+  } else switch (kind) {
     case MOVE_CASTLING_LONG:
       detail::lift<S>(b, f);
       detail::put<S>(b, t, KING);
@@ -136,20 +141,12 @@ inline void unmake_move(Bitboard& b, Move m, const MoveUndo& undo) {
 
   const int f = move_from(m), t = move_to(m);
   const unsigned kind = move_kind(m), victim = move_captured(m);
-  switch (kind) {
-    case MOVE_QUIET: {
-      const unsigned type = side_names<S>(b)[t];
-      detail::lift<S>(b, t);
-      detail::put<S>(b, f, type);
-      break;
-    }
-    case MOVE_CAPTURE: {
-      const unsigned type = side_names<S>(b)[t];
-      detail::lift<S>(b, t);
-      detail::put<S>(b, f, type);
-      detail::restore<O>(b, t, victim);
-      break;
-    }
+  if (kind == MOVE_QUIET) {
+    detail::shift<S>(b, t, f);
+  } else if (kind == MOVE_CAPTURE) {
+    detail::shift<S>(b, t, f);
+    detail::restore<O>(b, t, victim);
+  } else switch (kind) {
     case MOVE_CASTLING_LONG:
       detail::lift<S>(b, t);
       detail::put<S>(b, f, KING);

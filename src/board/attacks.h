@@ -13,21 +13,6 @@ namespace valmo {
 
 namespace detail {
 
-// The nearest piece on ray D from s, if it belongs to the set `attackers` and is of type t1 or t2.
-template <Direction D>
-inline uint8_t ray_attacker(const Bitboard& b, int s, uint64_t attackers, const uint8_t* names, uint8_t t1, uint8_t t2) {
-  const uint64_t blockers = ray_table<D>()[s] & b.all_piece;
-  if (!blockers) return 0;
-  const int nearest = ray_grows_upward<D>() ? bit_scan_forward(blockers) : bit_scan_reverse(blockers);
-  if (!(attackers & square_bit[nearest])) return 0;
-  const uint8_t type = names[nearest];
-  return (type == t1 || type == t2) ? type : 0;
-}
-
-}  // namespace detail
-
-namespace detail {
-
 // The nearest piece on ray D from s, if it is one of `sliders`: its type, else 0. The caller
 // has seen that the ray holds one of them, so the ray is not empty.
 template <Direction D>
@@ -91,22 +76,22 @@ inline uint8_t black_king_attacked(const Bitboard& b) { return king_attacked<BLA
 // Only what can reach that rank is looked at, so the pawn squares need no edge guard.
 template <Side A>
 inline uint8_t square_attacked_by(const Bitboard& b, int s) {
-  const uint64_t them = side_set<A>(b);
   const uint8_t* names = side_names<A>(b);
   const uint64_t* pieces = side_pieces<A>(b);
+  const uint64_t lines = pieces[ROOK] | pieces[QUEEN], diagonals = pieces[BISHOP] | pieces[QUEEN];
   uint8_t t;
   if constexpr (A == BLACK) {  // a square on rank 1
-    if ((t = detail::ray_attacker<DIR_N>(b, s, them, names, ROOK, QUEEN))) return t;
-    if ((t = detail::ray_attacker<DIR_W>(b, s, them, names, ROOK, QUEEN))) return t;
-    if ((t = detail::ray_attacker<DIR_E>(b, s, them, names, ROOK, QUEEN))) return t;
-    if ((t = detail::ray_attacker<DIR_NE>(b, s, them, names, BISHOP, QUEEN))) return t;
-    if ((t = detail::ray_attacker<DIR_NW>(b, s, them, names, BISHOP, QUEEN))) return t;
+    if ((ray_N[s] & lines) && (t = detail::nearest_slider<DIR_N>(b, s, lines, names))) return t;
+    if ((ray_W[s] & lines) && (t = detail::nearest_slider<DIR_W>(b, s, lines, names))) return t;
+    if ((ray_E[s] & lines) && (t = detail::nearest_slider<DIR_E>(b, s, lines, names))) return t;
+    if ((ray_NE[s] & diagonals) && (t = detail::nearest_slider<DIR_NE>(b, s, diagonals, names))) return t;
+    if ((ray_NW[s] & diagonals) && (t = detail::nearest_slider<DIR_NW>(b, s, diagonals, names))) return t;
   } else {  // a square on rank 8
-    if ((t = detail::ray_attacker<DIR_W>(b, s, them, names, ROOK, QUEEN))) return t;
-    if ((t = detail::ray_attacker<DIR_S>(b, s, them, names, ROOK, QUEEN))) return t;
-    if ((t = detail::ray_attacker<DIR_E>(b, s, them, names, ROOK, QUEEN))) return t;
-    if ((t = detail::ray_attacker<DIR_SW>(b, s, them, names, BISHOP, QUEEN))) return t;
-    if ((t = detail::ray_attacker<DIR_SE>(b, s, them, names, BISHOP, QUEEN))) return t;
+    if ((ray_W[s] & lines) && (t = detail::nearest_slider<DIR_W>(b, s, lines, names))) return t;
+    if ((ray_S[s] & lines) && (t = detail::nearest_slider<DIR_S>(b, s, lines, names))) return t;
+    if ((ray_E[s] & lines) && (t = detail::nearest_slider<DIR_E>(b, s, lines, names))) return t;
+    if ((ray_SW[s] & diagonals) && (t = detail::nearest_slider<DIR_SW>(b, s, diagonals, names))) return t;
+    if ((ray_SE[s] & diagonals) && (t = detail::nearest_slider<DIR_SE>(b, s, diagonals, names))) return t;
   }
   if (knight_attacks[s] & pieces[KNIGHT]) return KNIGHT;
   if (king_attacks[s] & pieces[KING]) return KING;

@@ -43,6 +43,19 @@ constexpr Shield make_shield(bool white) {
 constexpr Shield white_shield = make_shield(true);
 constexpr Shield black_shield = make_shield(false);
 
+// A middlegame king shut in by its own rook: per king square, the squares where an own rook
+// costs 50 (g1 and h1 for a king on f1 or g1, a1 and b1 for a king on b1, c1 or d1; the same
+// on the eighth rank for black).
+constexpr std::array<uint64_t, 64> make_shut_in(bool white) {
+  std::array<uint64_t, 64> t{};
+  const int base = white ? 0 : 56;
+  t[base + 5] = t[base + 6] = bit(base + 6) | bit(base + 7);
+  t[base + 1] = t[base + 2] = t[base + 3] = bit(base + 0) | bit(base + 1);
+  return t;
+}
+constexpr std::array<uint64_t, 64> white_shut_in = make_shut_in(true);
+constexpr std::array<uint64_t, 64> black_shut_in = make_shut_in(false);
+
 // A pawn placement table summed a rank at a time: for each of the ranks a pawn can stand on
 // (2 to 7) and each pattern of occupied files, the sum of the table over those squares.
 using RankSums = std::array<std::array<uint16_t, 256>, 6>;
@@ -141,7 +154,7 @@ inline uint64_t nibble_counts(uint64_t set) {
   return (set & 0x3333333333333333ULL) + ((set >> 2) & 0x3333333333333333ULL);
 }
 
-// The total of three sets of nibble counts (each field at most 12).
+// The total of nibble counts summed from several sets (each field at most 15).
 inline int total_of(uint64_t nibbles) {
   const uint64_t bytes = (nibbles & 0x0F0F0F0F0F0F0F0FULL) + ((nibbles >> 4) & 0x0F0F0F0F0F0F0F0FULL);
   return int((bytes * 0x0101010101010101ULL) >> 56);
@@ -152,7 +165,10 @@ inline PawnTerms pawn_terms(uint64_t own, uint64_t enemy_span) {
   const uint64_t right_free = unopposed & ~FILE_H & ~(enemy_span >> 1);
   const uint64_t left_free = unopposed & ~FILE_A & ~(enemy_span << 1);
   const uint64_t passed = (right_free & FILE_A) | (left_free & FILE_H) | (right_free & left_free);
-  return {total_of(nibble_counts(unopposed) + nibble_counts(right_free) + nibble_counts(left_free)), passed};
+  // Each unopposed pawn earns 1, 2 or 3 tens: its parity is in unopposed ^ right ^ left and its
+  // second bit in right | left (both neighbour sets are parts of the unopposed set).
+  const uint64_t ones = unopposed ^ right_free ^ left_free, twos = right_free | left_free;
+  return {total_of(nibble_counts(ones) + 2 * nibble_counts(twos)), passed};
 }
 
 // Files holding a square of each set, as one byte per set: white's in the low byte.
@@ -181,8 +197,7 @@ int32_t eval_positional(const Bitboard& b) {
     score += king_endgame_white[wk];
   } else {
     const uint64_t rooks = b.white_piece[ROOK];
-    if ((rooks & (bit(G1) | bit(H1))) && (wk == F1 || wk == G1)) score -= 50;
-    if ((rooks & (bit(A1) | bit(B1))) && (wk == B1 || wk == C1 || wk == D1)) score -= 50;
+    if (rooks & white_shut_in[wk]) score -= 50;
     const int shield = 20 * (white_shield.looked_at[wk] - count_up_to_three(white_pawns & white_shield.squares[wk]));
     score += king_middlegame_white[wk] - shield;
   }
@@ -192,8 +207,7 @@ int32_t eval_positional(const Bitboard& b) {
     score -= king_endgame_black[bk];
   } else {
     const uint64_t rooks = b.black_piece[ROOK];
-    if ((rooks & (bit(G8) | bit(H8))) && (bk == F8 || bk == G8)) score += 50;
-    if ((rooks & (bit(A8) | bit(B8))) && (bk == B8 || bk == C8 || bk == D8)) score += 50;
+    if (rooks & black_shut_in[bk]) score += 50;
     const int shield = 20 * (black_shield.looked_at[bk] - count_up_to_three(black_pawns & black_shield.squares[bk]));
     score -= king_middlegame_black[bk] - shield;
   }

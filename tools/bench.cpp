@@ -17,7 +17,7 @@ namespace {
 
 using namespace valmo;
 
-constexpr long DEFAULT_DEPTH = 12;
+constexpr long DEFAULT_DEPTH = 11;
 
 // Openings, middlegames with tactics, endgames with passed pawns, and positions where castling,
 // en passant and promotions are on the board.

@@ -234,6 +234,70 @@ inline void generate_quiet(MoveList& list, const Bitboard& b) {
   list.move_count = w.n;
 }
 
+namespace detail {
+
+// Whether a quiet move of a slider from f reaches t along one of the directions D...: t on the
+// ray and no piece between (t itself was found empty).
+template <Direction... D>
+inline bool slides_to(const Bitboard& b, int f, int t) {
+  return ((((ray_table<D>()[f] & square_bit[t]) &&
+            !((ray_table<D>()[f] ^ ray_table<D>()[t] ^ square_bit[t]) & b.all_piece))) ||
+          ...);
+}
+
+}  // namespace detail
+
+// Whether generate_quiet<S> on this board produces the move word m, without generating: the
+// same rules asked of one move.
+template <Side S>
+inline bool quiet_generated(const Bitboard& b, Move m) {
+  using T = SideTraits<S>;
+  constexpr Side O = opposite(S);
+  const unsigned kind = move_kind(m), p = move_piece(m);
+  const int f = int(move_from(m)), t = int(move_to(m));
+  if (m != make_move_word(0, kind, unsigned(f), unsigned(t), p)) return false;  // a capture, or stray bits
+  const uint64_t* own = side_pieces<S>(b);
+  if (kind == MOVE_QUIET) {
+    if (b.all_piece & square_bit[t]) return false;
+    switch (p) {
+      case KING:
+        return own[KING] && f == bit_scan_forward(own[KING]) && (king_attacks[f] & square_bit[t]);
+      case KNIGHT:
+        return (own[KNIGHT] & square_bit[f]) && (knight_attacks[f] & square_bit[t]);
+      case BISHOP:
+        return (own[BISHOP] & square_bit[f]) && detail::slides_to<DIR_NE, DIR_NW, DIR_SW, DIR_SE>(b, f, t);
+      case ROOK:
+        return (own[ROOK] & square_bit[f]) && detail::slides_to<DIR_N, DIR_W, DIR_S, DIR_E>(b, f, t);
+      case QUEEN:
+        return (own[QUEEN] & square_bit[f]) &&
+               detail::slides_to<DIR_N, DIR_W, DIR_S, DIR_E, DIR_NE, DIR_NW, DIR_SW, DIR_SE>(b, f, t);
+      case PAWN: {
+        if (!(own[PAWN] & square_bit[f]) || (f >> 3) == T::promotion_rank) return false;
+        const int single = f + T::push;
+        if (single < 0 || single > 63 || (b.all_piece & square_bit[single])) return false;
+        return t == single || ((f >> 3) == T::double_step_rank && t == single + T::push);
+      }
+      default:
+        return false;
+    }
+  }
+  if (p != KING || !own[KING] || f != bit_scan_forward(own[KING])) return false;
+  if (kind == MOVE_CASTLING_LONG) {
+    constexpr uint64_t long_path = (uint64_t(1) << T::knight_long) | (uint64_t(1) << T::king_long_to) |
+                                   (uint64_t(1) << T::rook_long_to);
+    return t == T::king_long_to && castling_long<S>(b) && !(b.all_piece & long_path) &&
+           !square_attacked_by<O>(b, T::king_long_to) && !square_attacked_by<O>(b, T::rook_long_to) &&
+           !square_attacked_by<O>(b, T::king_home);
+  }
+  if (kind == MOVE_CASTLING_SHORT) {
+    constexpr uint64_t short_path = (uint64_t(1) << T::rook_short_to) | (uint64_t(1) << T::king_short_to);
+    return t == T::king_short_to && castling_short<S>(b) && !(b.all_piece & short_path) &&
+           !square_attacked_by<O>(b, T::king_home) && !square_attacked_by<O>(b, T::rook_short_to) &&
+           !square_attacked_by<O>(b, T::king_short_to);
+  }
+  return false;
+}
+
 inline void generate_captures_white(MoveList& l, const Bitboard& b) { generate_captures<WHITE>(l, b); }
 inline void generate_captures_black(MoveList& l, const Bitboard& b) { generate_captures<BLACK>(l, b); }
 inline void generate_quiet_white(MoveList& l, const Bitboard& b) { generate_quiet<WHITE>(l, b); }

@@ -101,6 +101,11 @@ void Hash::look_hash_move(MoveList& list, uint64_t key, uint8_t, uint8_t& status
   move_to_front(list, e.move, status);
 }
 
+const HashEntry& Hash::move_slot(uint64_t key) {
+  if (!p_hash_moves) missing_table("Hash::look_hash_move  p_hash_moves == NULL \n");
+  return p_hash_moves[key & index_mask];
+}
+
 // An exact score serves white only as an upper bound and black only as a lower bound.
 int32_t Hash::look_hash_score_white(uint64_t key, uint8_t ply, uint8_t depth, int32_t alpha, int32_t beta) {
   if (!p_hash_moves) missing_table("Hash::look_hash_score_white  p_hash_moves == NULL \n");

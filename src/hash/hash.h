@@ -38,6 +38,8 @@ class Hash {
   void new_search_hash();
 
   void look_hash_move(MoveList& list, uint64_t key, uint8_t ply, uint8_t& status);
+  // The slot look_hash_move reads for a key, after the same check for a missing array.
+  const HashEntry& move_slot(uint64_t key);
   int32_t look_hash_score_white(uint64_t key, uint8_t ply, uint8_t depth, int32_t alpha, int32_t beta);
   int32_t look_hash_score_black(uint64_t key, uint8_t ply, uint8_t depth, int32_t alpha, int32_t beta);
   void save_best_hash_move(uint8_t index, uint64_t key, const MoveList& list, int32_t score, uint8_t bound,

@@ -7,6 +7,7 @@
 
 #include "board/bitboard.h"
 #include "board/move_list.h"
+#include "board/movegen.h"
 #include "board/side_traits.h"
 #include "search/records.h"
 
@@ -70,6 +71,60 @@ inline void place_killers_on(const Bitboard& b, uint8_t ply, MoveList& list, uns
   if (k1 && own[move_from(k1)] == move_piece(k1)) pull_to(list, k1, start);
   if (k2 && own[move_from(k2)] == move_piece(k2)) pull_to(list, k2, start + 1);
 }
+
+// The move list of a search node in the order it is searched, with the quiet moves generated
+// only when the move loop reaches them: most nodes end on the table's move, a capture or a
+// killer. Until then the list holds exactly the entries that the fully generated and ordered
+// list holds before its first quiet move that was not pulled forward; the quiet moves pulled
+// forward are remembered, so that generating the rest leaves them out and the list ends up
+// entry for entry as the full one.
+template <Side S>
+struct NodeMoves {
+  MoveList list;
+  bool quiets_pending = false;  // the quiet moves are still to be generated
+  uint8_t pulled_count = 0;
+  Move pulled[3];               // quiet moves pulled forward while they were pending
+
+  // pull_to: the entry holding `move`, searched from index `place` on, goes to `place`. A
+  // pending quiet move is asked of the generator's rules and inserted.
+  void pull(const Bitboard& b, Move move, unsigned place) {
+    if (quiets_pending && place > list.move_count) generate_rest(b);  // the search starts among them
+    for (unsigned k = place; k < list.move_count; ++k)
+      if (list.moves[k] == move) {
+        pull_to(list, move, place);
+        return;
+      }
+    if (!quiets_pending || pulled_count == 3 || !quiet_generated<S>(b, move)) return;
+    for (unsigned i = 0; i < pulled_count; ++i)
+      if (pulled[i] == move) return;
+    for (unsigned j = list.move_count; j > place; --j) {
+      list.moves[j] = list.moves[j - 1];
+      list.scores[j] = list.scores[j - 1];
+    }
+    list.moves[place] = move;
+    list.scores[place] = 0;  // a quiet entry's score is never read
+    ++list.move_count;
+    pulled[pulled_count++] = move;
+  }
+
+  // Appends the quiet moves in generation order, without those already pulled forward.
+  void generate_rest(const Bitboard& b) {
+    const unsigned first = list.move_count;
+    generate_quiet<S>(list, b);
+    quiets_pending = false;
+    if (!pulled_count) return;
+    unsigned kept = first;
+    for (unsigned k = first; k < list.move_count; ++k) {
+      bool was_pulled = false;
+      for (unsigned i = 0; i < pulled_count; ++i) was_pulled |= list.moves[k] == pulled[i];
+      if (was_pulled) continue;
+      list.moves[kept] = list.moves[k];
+      list.scores[kept] = list.scores[k];
+      ++kept;
+    }
+    list.move_count = uint8_t(kept);
+  }
+};
 
 inline void update_killers(uint8_t ply, Move move) {
   if (move == killer_1[ply]) return;

@@ -231,13 +231,24 @@ template <Side S>
     if (r != NO_SCORE) return r;
   }
 
-  MoveList list;
+  // Ordering: sorted captures, the killers at `start`, the table's move in front. The quiet
+  // moves wait until the loop reaches them when their count, bounded by the material (13 for
+  // every 400, a bishop's share, and 10 for the king), cannot overflow the 8-bit list counts.
+  NodeMoves<S> moves;
+  MoveList& list = moves.list;
   generate_captures<S>(list, b);
-  generate_quiet<S>(list, b);
   sort_captures(list);
-  place_killers_on<S>(b, ply, list, (list.capture_count > 0 && list.scores[0] >= 0) ? 1 : 0);
-  uint8_t status = 0;
-  hash_table.look_hash_move(list, b.hash_key, ply, status);
+  if (list.capture_count + (unsigned(side_material<S>(b)) * 13 + 399) / 400 + 10 <= 255) moves.quiets_pending = true;
+  else generate_quiet<S>(list, b);
+  {
+    const unsigned start = (list.capture_count > 0 && list.scores[0] >= 0) ? 1 : 0;
+    const uint8_t* own = side_names<S>(b);
+    const Move k1 = killer_1[ply], k2 = killer_2[ply];
+    if (k1 && own[move_from(k1)] == move_piece(k1)) moves.pull(b, k1, start);
+    if (k2 && own[move_from(k2)] == move_piece(k2)) moves.pull(b, k2, start + 1);
+    const HashEntry& slot = hash_table.move_slot(b.hash_key);
+    if (slot.move_lock == uint32_t(b.hash_key >> 32)) moves.pull(b, slot.move, 0);
+  }
 
   PvLine local;
   uint8_t best_index = 0, improving_index = 0;
@@ -248,7 +259,13 @@ template <Side S>
   uint64_t next_key = list.move_count ? key_after_move<S>(entry_key, list.moves[0], b) : 0;
   hash_table.prefetch(next_key);
   const MoveFilter<S> filter(b);
-  for (uint8_t i = 0; i < list.move_count; ++i) {
+  for (uint8_t i = 0;; ++i) {
+    if (i >= list.move_count) {
+      if (!moves.quiets_pending) break;
+      moves.generate_rest(b);
+      if (i >= list.move_count) break;
+      next_key = key_after_move<S>(entry_key, list.moves[i], b);
+    }
     const Move m = list.moves[i];
     const uint64_t child_key = next_key;
     if (i + 1 < list.move_count) {

@@ -344,13 +344,19 @@ TEST(SearchOutput, DepthZeroNamesTheMoveTheFirstIterationWouldSearchFirst) {
   };
   const std::string in_check = "position fen 4k3/8/8/8/8/8/3q4/4K3 w - - 0 1";  // early entries illegal
   const std::string attacked = "position fen 3rkr2/8/8/8/8/8/8/N3K3 w - - 0 1";  // the first king steps are illegal
+  // Generation lists the pawn capture first; the capture sort puts the queen capture first.
+  const std::string captures = "position fen 4k3/8/8/3p3q/4P3/8/8/3QK3 w - - 0 1";
   const Case cases[] = {
       {"start position", "position startpos\ngo depth 0", first_currmove("position startpos")},
+      {"captures sorted", captures + "\ngo depth 0", "d1h5"},
       {"in check", in_check + "\ngo depth 0", first_currmove(in_check)},
       {"illegal first entries", attacked + "\ngo depth 0", first_currmove(attacked)},
       {"after a search of the same position", "position startpos\ngo depth 3\nposition startpos\ngo depth 0", ""},
       {"after a search of another position", "position startpos\ngo depth 3\n" + in_check + "\ngo depth 0",
        first_currmove(in_check)},
+      // The last line is the other position's; the table still holds this one's best move.
+      {"the table's move for the position", captures + "\ngo depth 3\n" + in_check + "\ngo depth 2\n" + captures +
+       "\ngo depth 0", ""},
   };
   for (const Case& c : cases) {
     const testing::ProcessResult r = testing::run_process(testing::engine_path(), {}, "uci\n" + c.script + "\n");
@@ -512,6 +518,44 @@ TEST_F(RootLoop, ScoresEveryEntryCountsTheLegalOnesAndStoresTheBestAtTheRootKey)
       ++announced;
     EXPECT_EQ(announced, legal_count) << fen;
     EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+  }
+}
+
+// At depth 1 the replies are at their horizon and store nothing, except after a check, which
+// gives the reply one more ply.
+TEST_F(RootLoop, ARootMoveThatGivesCheckIsSearchedOnePlyDeeper) {
+  const char* fens[] = {
+      "r3k2r/1P6/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1",
+      "r3k2r/8/8/8/3Pp3/8/1p6/R3K2R b KQkq d3 0 1",
+      "rnbqkbnr/ppp2ppp/8/3pp3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 3",
+  };
+  for (const char* fen : fens) {
+    prepare(fen);
+    run(1);
+    unsigned checks = 0;
+    for (unsigned i = 0; i < list.move_count; ++i) {
+      const Move m = list.moves[i];
+      if (!legal(m)) continue;
+      Bitboard child = board;
+      MoveUndo undo;
+      bool check;
+      if (board.colour_move) {
+        make_move<WHITE>(child, m, undo);
+        check = black_king_attacked(child) != 0;
+      } else {
+        make_move<BLACK>(child, m, undo);
+        check = white_king_attacked(child) != 0;
+      }
+      compute_hash_key(child);
+      checks += check;
+      const HashEntry& e = hash_table.p_hash_moves[child.hash_key & hash_table.index_mask];
+      const bool stored = e.move_lock == uint32_t(child.hash_key >> 32);
+      EXPECT_EQ(stored, check) << fen << " entry " << i;
+      if (stored) {
+        EXPECT_EQ(e.move_depth, 1u);
+      }
+    }
+    EXPECT_GT(checks, 0u) << fen;
   }
 }
 

@@ -51,22 +51,24 @@ struct InfoLine {
   unsigned depth = 0, seldepth = 0;
   bool mate = false;
   long value = 0;  // centipawns, or the mate number
+  long nodes = 0;
   std::vector<std::string> pv;
 };
 
 // "info  [nps N ]depth D seldepth L score (cp|mate) S nodes N pv m1 m2 ... " with the blank
 // after the last move.
 bool parse_info(const std::string& line, bool iteration, InfoLine& info) {
-  static const std::regex per_move(R"(^info  depth (\d+) seldepth (\d+) score (cp|mate) (-?\d+) nodes -?\d+ pv ((?:\S+ )*)$)");
+  static const std::regex per_move(R"(^info  depth (\d+) seldepth (\d+) score (cp|mate) (-?\d+) nodes (-?\d+) pv ((?:\S+ )*)$)");
   static const std::regex per_iteration(
-      R"(^info  nps \d+ depth (\d+) seldepth (\d+) score (cp|mate) (-?\d+) nodes -?\d+ pv ((?:\S+ )*)$)");
+      R"(^info  nps \d+ depth (\d+) seldepth (\d+) score (cp|mate) (-?\d+) nodes (-?\d+) pv ((?:\S+ )*)$)");
   std::smatch m;
   if (!std::regex_match(line, m, iteration ? per_iteration : per_move)) return false;
   info.depth = unsigned(std::stoul(m[1]));
   info.seldepth = unsigned(std::stoul(m[2]));
   info.mate = m[3] == "mate";
   info.value = std::stol(m[4]);
-  info.pv = words(m[5]);
+  info.nodes = std::stol(m[5]);
+  info.pv = words(m[6]);
   return true;
 }
 
@@ -118,6 +120,7 @@ Report check_search(const std::vector<std::string>& lines, size_t& at, const rul
       EXPECT_TRUE(parse_info(block[full_at], false, info)) << block[full_at];
       EXPECT_EQ(info.depth, depth) << block[full_at];
       EXPECT_EQ(info.seldepth, info.pv.size()) << block[full_at];
+      EXPECT_EQ(info.nodes, long(current.size())) << "the legal root moves searched so far: " << block[full_at];
       EXPECT_TRUE(plays(root, info.pv)) << block[full_at];
       EXPECT_TRUE(!info.pv.empty() && info.pv[0].substr(0, 4) == move) << "the line of the move that became best";
       if (!info.mate && !carry.mate) {
@@ -280,6 +283,27 @@ TEST(SearchOutput, MateAndStalemateAtTheRoot) {
   }
 }
 
+// Before "uci" there is no table: the first iteration's probe for the root's move ends the
+// program; a search without iterations does not probe.
+TEST(SearchOutput, WithoutATableTheFirstIterationEndsTheProgram) {
+  struct Case {
+    const char* input;
+    const char* expected;
+    int status;
+  };
+  const Case cases[] = {
+      {"position startpos\ngo depth 2\nisready\n", "Hash::look_hash_move  p_hash_moves == NULL \n", 1},
+      {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\ngo infinite\nisready\n",
+       "Hash::look_hash_move  p_hash_moves == NULL \n", 1},
+      {"position startpos\ngo depth 0\nisready\n", "bestmove b1a3\nreadyok \n\n", 0},
+  };
+  for (const Case& c : cases) {
+    const testing::ProcessResult r = testing::run_process(testing::engine_path(), {}, c.input);
+    EXPECT_EQ(r.output, c.expected) << c.input;
+    EXPECT_EQ(r.status, c.status) << c.input;
+  }
+}
+
 // The line of a mate ends in mate (checked with the independent rules), its number is the
 // number of plies in it, counted for the side to move, and deepening stops there.
 TEST(SearchOutput, AMateFoundIsReportedWithTheLengthOfItsLineAndEndsTheSearch) {
@@ -386,6 +410,30 @@ TEST(SearchOutput, ASecondSearchOfThePositionStartsWithTheFirstSearchsBestMove) 
     ASSERT_EQ(reports.size(), 2u);
     ASSERT_FALSE(reports[1].currmoves.empty());
     EXPECT_EQ(reports[1].currmoves[0][0], reports[0].bestmove.substr(0, 4)) << fen;
+  }
+}
+
+// Each iteration line shows its own total less the previous iteration's (the first its own
+// total), in 32 bits, so the figures add up to the last iteration's total.
+TEST(SearchOutput, IterationNodeFiguresAreDifferencesOfTheIterationTotals) {
+  const char* scripts[] = {
+      "uci\nposition startpos\ngo depth 8\n",
+      "uci\nposition fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1\ngo depth 5\n",
+      "uci\nposition fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1\ngo depth 9\n",
+  };
+  for (const char* script : scripts) {
+    const testing::SessionResult s = testing::run_session(script);
+    const uint32_t last_total = uint32_t(root_nodes + search_state.nodes);
+    uint32_t sum = 0;
+    unsigned iterations = 0;
+    for (const std::string& line : testing::split_lines(s.output)) {
+      InfoLine info;
+      if (!parse_info(line, true, info)) continue;
+      sum += uint32_t(int32_t(info.nodes));
+      ++iterations;
+    }
+    EXPECT_GT(iterations, 4u) << script;
+    EXPECT_EQ(sum, last_total) << script;
   }
 }
 
@@ -556,6 +604,26 @@ TEST_F(RootLoop, ARootMoveThatGivesCheckIsSearchedOnePlyDeeper) {
       }
     }
     EXPECT_GT(checks, 0u) << fen;
+  }
+}
+
+// A stop does not end the loop: every remaining legal move is still announced and counted,
+// under the same currmove number, and no per-move line follows.
+TEST_F(RootLoop, AfterAStopEveryMoveIsStillAnnouncedUnderTheSameNumberWithoutReports) {
+  for (const char* fen : {START, "rnbqkbnr/ppp2ppp/8/1B1pp3/4P3/8/PPPP1PPP/RNBQK1NR b KQkq - 1 3"}) {
+    prepare(fen);
+    unsigned legal_count = 0;
+    for (unsigned i = 0; i < list.move_count; ++i) legal_count += legal(list.moves[i]);
+    search_state.stop_search = 1;
+    run(3);
+    EXPECT_EQ(root_nodes, legal_count) << fen;
+    unsigned announced = 0;
+    for (const std::string& line : testing::split_lines(output.take())) {
+      EXPECT_EQ(line.rfind("info currmove ", 0), 0u) << line;
+      EXPECT_NE(line.find(" currmovenumber 1 depth 3"), std::string::npos) << line;
+      ++announced;
+    }
+    EXPECT_EQ(announced, legal_count) << fen;
   }
 }
 

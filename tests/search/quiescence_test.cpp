@@ -4,57 +4,25 @@
 // so that every searched capture shows as exactly one more node.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "board/bitboard.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
+#include "board_fixture.h"
 #include "eval/evaluate.h"
 #include "search/records.h"
 #include "search/search.h"
 #include "uci/command_loop.h"
-#include "uci/position.h"
 
 namespace valmo {
 namespace {
 
+using testing::board_from_fen;
+using testing::mirror_fen;
+
 constexpr int32_t WIDE = 100000;
-
-Bitboard board_from_fen(const std::string& fen) {
-  const std::string command = "position fen " + fen;
-  Bitboard b;
-  clear_board(b);
-  EXPECT_TRUE(read_fen(b, command.c_str(), command.size())) << fen;
-  compute_material(b);
-  return b;
-}
-
-// The same position with the colours swapped: ranks flipped, side to move, castling rights
-// and the en-passant rank exchanged.
-std::string mirror_fen(const std::string& fen) {
-  std::istringstream in(fen);
-  std::string placement, side, castling, passage, rest;
-  in >> placement >> side >> castling >> passage;
-  std::getline(in, rest);
-  std::vector<std::string> ranks;
-  std::stringstream rows(placement);
-  for (std::string r; std::getline(rows, r, '/');) ranks.push_back(r);
-  std::reverse(ranks.begin(), ranks.end());
-  auto swap_case = [](std::string s) {
-    for (char& c : s) c = std::isupper(static_cast<unsigned char>(c)) ? char(std::tolower(c)) : char(std::toupper(c));
-    return s;
-  };
-  std::string flipped;
-  for (size_t i = 0; i < ranks.size(); ++i) flipped += (i ? "/" : "") + swap_case(ranks[i]);
-  if (castling != "-") castling = swap_case(castling);
-  if (passage != "-") passage[1] = passage[1] == '3' ? '6' : '3';
-  return flipped + " " + (side == "w" ? "b" : "w") + " " + castling + " " + passage + rest;
-}
 
 // Everything a position consists of; capture_targets_saved is scratch and left out.
 void expect_same_position(const Bitboard& a, const Bitboard& b, const std::string& where) {

@@ -13,6 +13,7 @@
 #include "board/bitboard.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
+#include "board_fixture.h"
 #include "rules.h"
 #include "search/io.h"
 #include "uci/position.h"
@@ -23,14 +24,13 @@ namespace {
 // A board from a FEN or from a whole "position" command. Positions the position command would
 // refuse (a king that can be taken) are read without the sanity check when `raw` is set.
 Bitboard setup(const std::string& text, bool raw = false) {
-  Bitboard b;
-  clear_board(b);
   if (text.rfind("position", 0) == 0) {
+    Bitboard b;
+    clear_board(b);
     set_position(b, text.c_str(), text.size());
     return b;
   }
-  const std::string line = "position fen " + text;
-  EXPECT_TRUE(read_fen(b, line.c_str(), line.size())) << text;
+  Bitboard b = testing::read_board(text);
   if (!raw) {
     EXPECT_TRUE(make_position_usable(b)) << text;
   }
@@ -346,10 +346,7 @@ void walk_against_rules(Bitboard& b, const testing::rules::Position& pos, int de
     MoveUndo undo;
     make_move<S>(b, l.moves[index], undo);
     if (!king_attacked<S>(b)) {
-      std::string text = squares(l.moves[i]);
-      const unsigned kind = move_kind(l.moves[i]);
-      if (is_promotion(kind)) text += "xpnbrqk"[promoted_type(kind)];
-      legal.push_back(text);
+      legal.push_back(testing::text_of(l.moves[i]));
       legal_index.push_back(i);
     }
     unmake_move<S>(b, l.moves[index], undo);

@@ -4,7 +4,6 @@
 // so that every searched capture shows as exactly one more node.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "board/bitboard.h"
@@ -20,30 +19,10 @@ namespace valmo {
 namespace {
 
 using testing::board_from_fen;
+using testing::expect_same_board;
 using testing::mirror_fen;
 
 constexpr int32_t WIDE = 100000;
-
-// Everything a position consists of; capture_targets_saved is scratch and left out.
-void expect_same_position(const Bitboard& a, const Bitboard& b, const std::string& where) {
-  EXPECT_EQ(a.all_piece, b.all_piece) << where;
-  EXPECT_EQ(a.all_white_piece, b.all_white_piece) << where;
-  EXPECT_EQ(a.all_black_piece, b.all_black_piece) << where;
-  EXPECT_EQ(0, std::memcmp(a.white_piece, b.white_piece, sizeof a.white_piece)) << where;
-  EXPECT_EQ(0, std::memcmp(a.black_piece, b.black_piece, sizeof a.black_piece)) << where;
-  EXPECT_EQ(0, std::memcmp(a.white_name_from_coord, b.white_name_from_coord, 64)) << where;
-  EXPECT_EQ(0, std::memcmp(a.black_name_from_coord, b.black_name_from_coord, 64)) << where;
-  EXPECT_EQ(a.colour_move, b.colour_move) << where;
-  EXPECT_EQ(a.taking_passage_yes, b.taking_passage_yes) << where;
-  EXPECT_EQ(a.taking_passage_x, b.taking_passage_x) << where;
-  EXPECT_EQ(a.taking_passage_y, b.taking_passage_y) << where;
-  EXPECT_EQ(a.castling_Q + 2 * a.castling_K + 4 * a.castling_q + 8 * a.castling_k,
-            b.castling_Q + 2 * b.castling_K + 4 * b.castling_q + 8 * b.castling_k)
-      << where;
-  EXPECT_EQ(a.hash_key, b.hash_key) << where;
-  EXPECT_EQ(a.value_white_material, b.value_white_material) << where;
-  EXPECT_EQ(a.value_black_material, b.value_black_material) << where;
-}
 
 struct Result {
   int32_t score;
@@ -56,7 +35,7 @@ Result run(Bitboard& b, int32_t alpha, int32_t beta, uint8_t ply, bool collect_p
   const uint64_t visits = quiescence_visits;
   const int32_t score = b.colour_move ? quiescence_white(b, alpha, beta, ply, collect_pv)
                                       : quiescence_black(b, alpha, beta, ply, collect_pv);
-  expect_same_position(before, b, where + " (board after the call)");
+  expect_same_board(before, b, where + " (board after the call)");
   return {score, quiescence_visits - visits};
 }
 

@@ -102,4 +102,10 @@ std::string differences(const Bitboard& a, const Bitboard& b, bool replayed) {
   return out.str();
 }
 
+void expect_same_board(const Bitboard& before, const Bitboard& after, const std::string& where) {
+  Bitboard compared = after;
+  compared.capture_targets_saved = before.capture_targets_saved;
+  EXPECT_EQ(differences(before, compared), "") << where;
+}
+
 }  // namespace valmo::testing

@@ -39,4 +39,8 @@ extern const char* const WALK_POSITIONS[WALK_POSITION_COUNT];
 // captures count down from whatever it was.
 std::string differences(const Bitboard& a, const Bitboard& b, bool replayed = false);
 
+// Fails with `differences` unless `after` has every field of `before` back, the quiescence
+// scratch field capture_targets_saved excepted: what a search must leave as it found it.
+void expect_same_board(const Bitboard& before, const Bitboard& after, const std::string& where);
+
 }  // namespace valmo::testing

@@ -17,22 +17,19 @@
 #include "deepening/iterative_deepening.h"
 #include "engine_session.h"
 #include "hash/hash.h"
+#include "protocol_texts.h"
 #include "rules.h"
-#include "search/io.h"
 #include "search/ordering.h"
 #include "search/records.h"
-#include "uci/command_loop.h"
+#include "search_fixture.h"
 
 namespace valmo {
 namespace {
 
 namespace rules = testing::rules;
 
-constexpr const char* UCI_REPLY =
-    "id name Valmo_r7_1_Pre_09_03_2008_QR\n"
-    "id author Tarmil Quent\n"
-    "option name Hash type spin default 1 min 1 max 1024\n"
-    "uciok \n";
+using testing::READYOK;
+using testing::UCI_REPLY;
 
 std::vector<std::string> words(const std::string& text) {
   std::vector<std::string> out;
@@ -278,7 +275,7 @@ TEST(SearchOutput, MateAndStalemateAtTheRoot) {
   for (const Case& c : cases) {
     const testing::ProcessResult r = testing::run_process(
         testing::engine_path(), {}, std::string("uci\n") + c.position + "\n" + c.go + "\nisready\n");
-    EXPECT_EQ(r.output, std::string(UCI_REPLY) + c.expected + "readyok \n\n") << c.name;
+    EXPECT_EQ(r.output, std::string(UCI_REPLY) + c.expected + READYOK) << c.name;
     EXPECT_EQ(r.status, 0) << c.name;
   }
 }
@@ -455,37 +452,16 @@ TEST(SearchOutput, TheBoardIsLeftAsItWasGiven) {
 }
 
 // The root loop on its own, as the driver runs one iteration.
-class RootLoop : public ::testing::Test {
+class RootLoop : public testing::EngineTest {
  protected:
-  void SetUp() override {
-    reset_engine();
-    input_from_memory("", 0);
-    clear_board(board);
-    send("uci");
-  }
-  void TearDown() override {
-    input_from_descriptor(0);
-    reset_engine();
-  }
-  void send(const std::string& line) { dispatch_command(board, line.data(), line.size()); }
-
   // Prepares the board and records as the driver does before an iteration.
   void prepare(const std::string& fen) {
     send("position fen " + fen);
     compute_material(board);
     compute_hash_key(board);
     root_key = board.hash_key;
-    for (unsigned i = 0; i < MAX_PLY; ++i) key_history.path_key[i] = i;
-    key_history.path_key[0] = root_key;
-    SearchState& st = search_state;
-    st.poll_count = 0;
-    st.stop_search = 0;
-    st.nodes = 0;
-    st.null_move_on = 1;
-    st.time_limit = -20.0;
+    testing::start_search_records(root_key);
     hash_table.new_search_hash();
-    std::memset(killer_1, 0, sizeof killer_1);
-    std::memset(killer_2, 0, sizeof killer_2);
     root_nodes = 0;
     list = MoveList{};
     generate_all(list, board);
@@ -511,11 +487,8 @@ class RootLoop : public ::testing::Test {
     return !black_king_attacked(b);
   }
 
-  Bitboard board;
   MoveList list;
   uint64_t root_key = 0;
-  testing::OutputCapture output;
-  testing::ExitCatcher exits;
 };
 
 TEST_F(RootLoop, ScoresEveryEntryCountsTheLegalOnesAndStoresTheBestAtTheRootKey) {

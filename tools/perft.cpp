@@ -18,46 +18,30 @@ namespace {
 
 using namespace valmo;
 
-// A move the king-safety filter clears is legal without the king test; on the last ply it is
-// counted without being played.
-template <Side S>
+// Leaf count of the legal tree below the board; at the root each legal move's count is printed.
+// A move the king-safety filter clears is legal without the king test; below the root, on the
+// last ply, it is counted without being played.
+template <Side S, bool Root = false>
 uint64_t perft(Bitboard& b, int depth) {
   constexpr Side O = opposite(S);
   MoveList list;
   generate_captures<S>(list, b);
   generate_quiet<S>(list, b);
   const KingSafety<S> safety(b);
-  uint64_t nodes = 0;
-  MoveUndo undo;
-  for (unsigned i = 0; i < list.move_count; ++i) {
-    const Move m = list.moves[i];
-    const bool safe = safety.keeps_king_safe(m);
-    if (depth == 1 && safe) {
-      ++nodes;
-      continue;
-    }
-    make_move<S>(b, m, undo);
-    if (safe || !king_attacked<S>(b)) nodes += depth > 1 ? perft<O>(b, depth - 1) : 1;
-    unmake_move<S>(b, m, undo);
-  }
-  return nodes;
-}
-
-template <Side S>
-uint64_t divide(Bitboard& b, int depth) {
-  constexpr Side O = opposite(S);
-  MoveList list;
-  generate_captures<S>(list, b);
-  generate_quiet<S>(list, b);
   uint64_t total = 0;
   MoveUndo undo;
   for (unsigned i = 0; i < list.move_count; ++i) {
     const Move m = list.moves[i];
+    const bool safe = safety.keeps_king_safe(m);
+    if (!Root && depth == 1 && safe) {
+      ++total;
+      continue;
+    }
     make_move<S>(b, m, undo);
-    if (!king_attacked<S>(b)) {
+    if (safe || !king_attacked<S>(b)) {
       const uint64_t n = depth > 1 ? perft<O>(b, depth - 1) : 1;
       total += n;
-      TextLine().move(m).text(": ").unsigned_number(n).text("\n").write();
+      if constexpr (Root) TextLine().move(m).text(": ").unsigned_number(n).text("\n").write();
     }
     unmake_move<S>(b, m, undo);
   }
@@ -88,7 +72,7 @@ int main(int argc, char** argv) {
   clear_board(board);
   if (!read_fen(board, line.c_str(), line.size()) || !make_position_usable(board)) return usage();
 
-  const uint64_t total = board.colour_move ? divide<WHITE>(board, int(depth)) : divide<BLACK>(board, int(depth));
+  const uint64_t total = board.colour_move ? perft<WHITE, true>(board, int(depth)) : perft<BLACK, true>(board, int(depth));
   TextLine().text("\nNodes searched: ").unsigned_number(total).text("\n").write();
   return 0;
 }

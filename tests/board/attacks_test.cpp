@@ -9,22 +9,15 @@
 #include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/bitops.h"
-#include "uci/position.h"
+#include "board_fixture.h"
 
 namespace valmo {
 namespace {
 
-// A board straight from the FEN reader, with no check of its sanity: the attack tests must
+// Boards straight from the FEN reader, with no check of their sanity: the attack tests must
 // answer for any placement, including ones the position command would refuse.
-Bitboard raw_board(const std::string& fen) {
-  const std::string line = "position fen " + fen;
-  Bitboard b;
-  clear_board(b);
-  EXPECT_TRUE(read_fen(b, line.c_str(), line.size())) << fen;
-  return b;
-}
-
-int square_of(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
+using testing::read_board;
+using testing::square_of;
 
 TEST(BitScan, FindsLowestAndHighestBitAcrossBothHalves) {
   struct Case {
@@ -169,7 +162,7 @@ TEST(KingAttacked, ReturnsTheTypeOfTheFirstAttackerFound) {
       {"white bishop behind a black piece", "7k/6n1/8/8/8/8/8/B3K3 b - -", 0, 0},
   };
   for (const Case& c : cases) {
-    const Bitboard b = raw_board(c.fen);
+    const Bitboard b = read_board(c.fen);
     EXPECT_EQ(white_king_attacked(b), c.white_king) << c.what;
     EXPECT_EQ(black_king_attacked(b), c.black_king) << c.what;
   }
@@ -210,7 +203,7 @@ TEST(SquareAttacked, CastlingSquaresOfBothFirstRanks) {
       {"white pawn on e7 does not attack e8", "4k3/4P3/8/8/8/8/8/7K b - -", "e8", 0},
   };
   for (const Case& c : cases) {
-    const Bitboard b = raw_board(c.fen);
+    const Bitboard b = read_board(c.fen);
     const int s = square_of(c.square);
     const int got = s < 8 ? square_attacked_by_black(b, s) : square_attacked_by_white(b, s);
     EXPECT_EQ(got, c.expected) << c.what << " on " << c.square;
@@ -231,7 +224,7 @@ TEST(CheckExtend, RaisesTheDepthOnlyWhenTheKingIsAttacked) {
       {"3r3k/8/8/8/8/8/8/4K3 w - -", true, 7, 3, 3, 0},
   };
   for (const Case& c : cases) {
-    const Bitboard b = raw_board(c.fen);
+    const Bitboard b = read_board(c.fen);
     uint8_t depth_out = c.preset, in_check = 7;
     if (c.white) white_king_check_extend(b, c.depth, depth_out, in_check);
     else black_king_check_extend(b, c.depth, depth_out, in_check);

@@ -13,57 +13,24 @@
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/zobrist.h"
+#include "board_fixture.h"
 #include "rules.h"
 #include "uci/position.h"
 
 namespace valmo {
 namespace {
 
+using testing::differences;
+using testing::text_of;
+using testing::WALK_POSITIONS;
+
 // The FEN reader alone, so that a right can be given without its rook (make trusts the rights),
 // then the fields the search driver and the key computation would set.
 Bitboard setup(const std::string& fen) {
-  const std::string line = "position fen " + fen;
-  Bitboard b;
-  clear_board(b);
-  EXPECT_TRUE(read_fen(b, line.c_str(), line.size())) << fen;
-  compute_material(b);
+  Bitboard b = testing::board_from_fen(fen);
   compute_hash_key(b);
   b.capture_targets_saved = 0x5A5A5A5A5A5A5A5AULL;  // neither make nor unmake may touch it
   return b;
-}
-
-// Every field that differs, by name; empty when the boards are equal field for field.
-std::string differences(const Bitboard& a, const Bitboard& b) {
-  std::ostringstream out;
-  auto field = [&out](const char* name, auto x, auto y) {
-    if (x != y) out << name << ": " << uint64_t(x) << " vs " << uint64_t(y) << "\n";
-  };
-  field("all_piece", a.all_piece, b.all_piece);
-  field("all_white_piece", a.all_white_piece, b.all_white_piece);
-  field("all_black_piece", a.all_black_piece, b.all_black_piece);
-  for (int t = 0; t < 7; ++t) {
-    field(("white_piece[" + std::to_string(t) + "]").c_str(), a.white_piece[t], b.white_piece[t]);
-    field(("black_piece[" + std::to_string(t) + "]").c_str(), a.black_piece[t], b.black_piece[t]);
-  }
-  for (int s = 0; s < 64; ++s) {
-    field(("white_name_from_coord[" + std::to_string(s) + "]").c_str(), a.white_name_from_coord[s],
-          b.white_name_from_coord[s]);
-    field(("black_name_from_coord[" + std::to_string(s) + "]").c_str(), a.black_name_from_coord[s],
-          b.black_name_from_coord[s]);
-  }
-  field("colour_move", a.colour_move, b.colour_move);
-  field("taking_passage_yes", a.taking_passage_yes, b.taking_passage_yes);
-  field("taking_passage_x", a.taking_passage_x, b.taking_passage_x);
-  field("taking_passage_y", a.taking_passage_y, b.taking_passage_y);
-  field("castling_Q", a.castling_Q, b.castling_Q);
-  field("castling_K", a.castling_K, b.castling_K);
-  field("castling_q", a.castling_q, b.castling_q);
-  field("castling_k", a.castling_k, b.castling_k);
-  field("hash_key", a.hash_key, b.hash_key);
-  field("value_white_material", a.value_white_material, b.value_white_material);
-  field("value_black_material", a.value_black_material, b.value_black_material);
-  field("capture_targets_saved", a.capture_targets_saved, b.capture_targets_saved);
-  return out.str();
 }
 
 // What must hold between any two operations: the sets agree with each other and with the
@@ -96,13 +63,6 @@ std::string inconsistencies(const Bitboard& b) {
   if (recount.value_black_material != b.value_black_material) out << "black material " << b.value_black_material
                                                                    << " should be " << recount.value_black_material << "\n";
   return out.str();
-}
-
-std::string text_of(Move m) {
-  const unsigned f = move_from(m), t = move_to(m);
-  std::string s{char('a' + (f & 7)), char('1' + (f >> 3)), char('a' + (t & 7)), char('1' + (t >> 3))};
-  if (is_promotion(move_kind(m))) s += "xpnbrqk"[promoted_type(move_kind(m))];
-  return s;
 }
 
 MoveList generate(const Bitboard& b) {
@@ -225,18 +185,6 @@ TEST(MakeMove, UndoAfterE2E4FromTheStartCommand) {
   EXPECT_EQ(b.taking_passage_y, 2);
   EXPECT_EQ(b.colour_move, 0);
 }
-
-const char* const WALK_POSITIONS[] = {
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-    "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
-    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-    "r3k2r/1P4P1/8/3pP3/8/8/1p4p1/R3K2R w KQkq d6 0 1",
-    "r3k2r/8/8/8/3pPp2/8/8/R3K2R b KQkq e3 0 1",
-};
 
 // Field-for-field equality without building any text: the walks call it for every move.
 bool same(const Bitboard& a, const Bitboard& b) {

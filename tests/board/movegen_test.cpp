@@ -13,6 +13,7 @@
 #include "board/bitboard.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
+#include "board_fixture.h"
 #include "rules.h"
 #include "search/io.h"
 #include "uci/position.h"
@@ -23,14 +24,13 @@ namespace {
 // A board from a FEN or from a whole "position" command. Positions the position command would
 // refuse (a king that can be taken) are read without the sanity check when `raw` is set.
 Bitboard setup(const std::string& text, bool raw = false) {
-  Bitboard b;
-  clear_board(b);
   if (text.rfind("position", 0) == 0) {
+    Bitboard b;
+    clear_board(b);
     set_position(b, text.c_str(), text.size());
     return b;
   }
-  const std::string line = "position fen " + text;
-  EXPECT_TRUE(read_fen(b, line.c_str(), line.size())) << text;
+  Bitboard b = testing::read_board(text);
   if (!raw) {
     EXPECT_TRUE(make_position_usable(b)) << text;
   }
@@ -233,17 +233,6 @@ TEST(Generation, CastlingConditions) {
   }
 }
 
-const char* const WALK_POSITIONS[] = {
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-    "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
-    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-    "r3k2r/1P4P1/8/3pP3/8/8/1p4p1/R3K2R w KQkq d6 0 1",
-};
-
 // Every entry agrees with the board it was generated from: the piece and victim fields, the
 // kind's place in the list, the score, and the grouping of the four promotions.
 void check_entries(const Bitboard& b, const MoveList& l, const std::string& where) {
@@ -327,7 +316,7 @@ void walk_entries(Bitboard& b, int depth, const std::string& where) {
 }
 
 TEST(Generation, EveryEntryAgreesWithTheBoardOverATreeWalk) {
-  for (const char* fen : WALK_POSITIONS) {
+  for (const char* fen : testing::WALK_POSITIONS) {
     Bitboard b = setup(fen);
     if (b.colour_move) walk_entries<WHITE>(b, 2, fen);
     else walk_entries<BLACK>(b, 2, fen);
@@ -346,10 +335,7 @@ void walk_against_rules(Bitboard& b, const testing::rules::Position& pos, int de
     MoveUndo undo;
     make_move<S>(b, l.moves[index], undo);
     if (!king_attacked<S>(b)) {
-      std::string text = squares(l.moves[i]);
-      const unsigned kind = move_kind(l.moves[i]);
-      if (is_promotion(kind)) text += "xpnbrqk"[promoted_type(kind)];
-      legal.push_back(text);
+      legal.push_back(testing::text_of(l.moves[i]));
       legal_index.push_back(i);
     }
     unmake_move<S>(b, l.moves[index], undo);
@@ -373,7 +359,7 @@ void walk_against_rules(Bitboard& b, const testing::rules::Position& pos, int de
 }
 
 TEST(Generation, LegalMovesMatchAnIndependentRulesImplementation) {
-  for (const char* fen : WALK_POSITIONS) {
+  for (const char* fen : testing::WALK_POSITIONS) {
     Bitboard b = setup(fen);
     const auto pos = testing::rules::Position::from_fen(fen);
     ASSERT_TRUE(pos.has_value()) << fen;

@@ -11,17 +11,17 @@
 #include "board/bitboard.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
+#include "board_fixture.h"
 #include "engine_session.h"
 #include "uci/position.h"
 
 namespace valmo {
 namespace {
 
+using testing::text_of;
+
 Bitboard setup(const std::string& fen) {
-  const std::string line = "position fen " + fen;
-  Bitboard b;
-  clear_board(b);
-  EXPECT_TRUE(read_fen(b, line.c_str(), line.size())) << fen;
+  Bitboard b = testing::read_board(fen);
   EXPECT_TRUE(make_position_usable(b)) << fen;
   return b;
 }
@@ -85,13 +85,6 @@ TEST(Perft, StandardPositions) {
     }
     EXPECT_EQ(b.all_piece, before.all_piece) << r.fen;
   }
-}
-
-std::string text_of(Move m) {
-  const unsigned f = move_from(m), t = move_to(m);
-  std::string s{char('a' + (f & 7)), char('1' + (f >> 3)), char('a' + (t & 7)), char('1' + (t >> 3))};
-  if (is_promotion(move_kind(m))) s += "xpnbrqk"[promoted_type(move_kind(m))];
-  return s;
 }
 
 // The lines the tool must print: each legal root move in generation order with its count.

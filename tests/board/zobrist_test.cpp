@@ -12,12 +12,16 @@
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/zobrist.h"
+#include "board_fixture.h"
 #include "engine_session.h"
 #include "uci/command_loop.h"
-#include "uci/position.h"
 
 namespace valmo {
 namespace {
+
+using testing::square_of;
+using testing::text_of;
+using testing::WALK_POSITIONS;
 
 // The fixed keys, written out here so that a changed constant shows.
 constexpr uint64_t SIDE = 0x7C0228DD624EC390ULL;
@@ -32,21 +36,9 @@ constexpr uint64_t passage(uint64_t file, uint64_t rank) {
 }
 
 Bitboard setup(const std::string& fen) {
-  const std::string line = "position fen " + fen;
-  Bitboard b;
-  clear_board(b);
-  EXPECT_TRUE(read_fen(b, line.c_str(), line.size())) << fen;
+  Bitboard b = testing::read_board(fen);
   compute_hash_key(b);
   return b;
-}
-
-int square_of(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
-
-std::string text_of(Move m) {
-  const unsigned f = move_from(m), t = move_to(m);
-  std::string s{char('a' + (f & 7)), char('1' + (f >> 3)), char('a' + (t & 7)), char('1' + (t >> 3))};
-  if (is_promotion(move_kind(m))) s += "xpnbrqk"[promoted_type(move_kind(m))];
-  return s;
 }
 
 Move find_move(const Bitboard& b, const std::string& text) {
@@ -210,18 +202,6 @@ TEST_F(Keys, FixedKeysInTheChangeOfAMove) {
     EXPECT_EQ(b.hash_key, before ^ c.change) << c.fen << " " << c.move;
   }
 }
-
-const char* const WALK_POSITIONS[] = {
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-    "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
-    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-    "r3k2r/1P4P1/8/3pP3/8/8/1p4p1/R3K2R w KQkq d6 0 1",
-    "r3k2r/8/8/8/3pPp2/8/8/R3K2R b KQkq e3 0 1",
-};
 
 // After every generated move, legal or not, the key kept in step by the move's change equals the
 // key computed from scratch; after unmake the saved key is written back, as the search does.

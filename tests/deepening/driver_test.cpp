@@ -17,22 +17,19 @@
 #include "deepening/iterative_deepening.h"
 #include "engine_session.h"
 #include "hash/hash.h"
+#include "protocol_texts.h"
 #include "rules.h"
-#include "search/io.h"
 #include "search/ordering.h"
 #include "search/records.h"
-#include "uci/command_loop.h"
+#include "search_fixture.h"
 
 namespace valmo {
 namespace {
 
 namespace rules = testing::rules;
 
-constexpr const char* UCI_REPLY =
-    "id name Valmo_r7_1_Pre_09_03_2008_QR\n"
-    "id author Tarmil Quent\n"
-    "option name Hash type spin default 1 min 1 max 1024\n"
-    "uciok \n";
+using testing::READYOK;
+using testing::UCI_REPLY;
 
 std::vector<std::string> words(const std::string& text) {
   std::vector<std::string> out;
@@ -51,22 +48,24 @@ struct InfoLine {
   unsigned depth = 0, seldepth = 0;
   bool mate = false;
   long value = 0;  // centipawns, or the mate number
+  long nodes = 0;
   std::vector<std::string> pv;
 };
 
 // "info  [nps N ]depth D seldepth L score (cp|mate) S nodes N pv m1 m2 ... " with the blank
 // after the last move.
 bool parse_info(const std::string& line, bool iteration, InfoLine& info) {
-  static const std::regex per_move(R"(^info  depth (\d+) seldepth (\d+) score (cp|mate) (-?\d+) nodes -?\d+ pv ((?:\S+ )*)$)");
+  static const std::regex per_move(R"(^info  depth (\d+) seldepth (\d+) score (cp|mate) (-?\d+) nodes (-?\d+) pv ((?:\S+ )*)$)");
   static const std::regex per_iteration(
-      R"(^info  nps \d+ depth (\d+) seldepth (\d+) score (cp|mate) (-?\d+) nodes -?\d+ pv ((?:\S+ )*)$)");
+      R"(^info  nps \d+ depth (\d+) seldepth (\d+) score (cp|mate) (-?\d+) nodes (-?\d+) pv ((?:\S+ )*)$)");
   std::smatch m;
   if (!std::regex_match(line, m, iteration ? per_iteration : per_move)) return false;
   info.depth = unsigned(std::stoul(m[1]));
   info.seldepth = unsigned(std::stoul(m[2]));
   info.mate = m[3] == "mate";
   info.value = std::stol(m[4]);
-  info.pv = words(m[5]);
+  info.nodes = std::stol(m[5]);
+  info.pv = words(m[6]);
   return true;
 }
 
@@ -118,6 +117,7 @@ Report check_search(const std::vector<std::string>& lines, size_t& at, const rul
       EXPECT_TRUE(parse_info(block[full_at], false, info)) << block[full_at];
       EXPECT_EQ(info.depth, depth) << block[full_at];
       EXPECT_EQ(info.seldepth, info.pv.size()) << block[full_at];
+      EXPECT_EQ(info.nodes, long(current.size())) << "the legal root moves searched so far: " << block[full_at];
       EXPECT_TRUE(plays(root, info.pv)) << block[full_at];
       EXPECT_TRUE(!info.pv.empty() && info.pv[0].substr(0, 4) == move) << "the line of the move that became best";
       if (!info.mate && !carry.mate) {
@@ -275,8 +275,29 @@ TEST(SearchOutput, MateAndStalemateAtTheRoot) {
   for (const Case& c : cases) {
     const testing::ProcessResult r = testing::run_process(
         testing::engine_path(), {}, std::string("uci\n") + c.position + "\n" + c.go + "\nisready\n");
-    EXPECT_EQ(r.output, std::string(UCI_REPLY) + c.expected + "readyok \n\n") << c.name;
+    EXPECT_EQ(r.output, std::string(UCI_REPLY) + c.expected + READYOK) << c.name;
     EXPECT_EQ(r.status, 0) << c.name;
+  }
+}
+
+// Before "uci" there is no table: the first iteration's probe for the root's move ends the
+// program; a search without iterations does not probe.
+TEST(SearchOutput, WithoutATableTheFirstIterationEndsTheProgram) {
+  struct Case {
+    const char* input;
+    const char* expected;
+    int status;
+  };
+  const Case cases[] = {
+      {"position startpos\ngo depth 2\nisready\n", "Hash::look_hash_move  p_hash_moves == NULL \n", 1},
+      {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\ngo infinite\nisready\n",
+       "Hash::look_hash_move  p_hash_moves == NULL \n", 1},
+      {"position startpos\ngo depth 0\nisready\n", "bestmove b1a3\nreadyok \n\n", 0},
+  };
+  for (const Case& c : cases) {
+    const testing::ProcessResult r = testing::run_process(testing::engine_path(), {}, c.input);
+    EXPECT_EQ(r.output, c.expected) << c.input;
+    EXPECT_EQ(r.status, c.status) << c.input;
   }
 }
 
@@ -344,13 +365,19 @@ TEST(SearchOutput, DepthZeroNamesTheMoveTheFirstIterationWouldSearchFirst) {
   };
   const std::string in_check = "position fen 4k3/8/8/8/8/8/3q4/4K3 w - - 0 1";  // early entries illegal
   const std::string attacked = "position fen 3rkr2/8/8/8/8/8/8/N3K3 w - - 0 1";  // the first king steps are illegal
+  // Generation lists the pawn capture first; the capture sort puts the queen capture first.
+  const std::string captures = "position fen 4k3/8/8/3p3q/4P3/8/8/3QK3 w - - 0 1";
   const Case cases[] = {
       {"start position", "position startpos\ngo depth 0", first_currmove("position startpos")},
+      {"captures sorted", captures + "\ngo depth 0", "d1h5"},
       {"in check", in_check + "\ngo depth 0", first_currmove(in_check)},
       {"illegal first entries", attacked + "\ngo depth 0", first_currmove(attacked)},
       {"after a search of the same position", "position startpos\ngo depth 3\nposition startpos\ngo depth 0", ""},
       {"after a search of another position", "position startpos\ngo depth 3\n" + in_check + "\ngo depth 0",
        first_currmove(in_check)},
+      // The last line is the other position's; the table still holds this one's best move.
+      {"the table's move for the position", captures + "\ngo depth 3\n" + in_check + "\ngo depth 2\n" + captures +
+       "\ngo depth 0", ""},
   };
   for (const Case& c : cases) {
     const testing::ProcessResult r = testing::run_process(testing::engine_path(), {}, "uci\n" + c.script + "\n");
@@ -383,6 +410,30 @@ TEST(SearchOutput, ASecondSearchOfThePositionStartsWithTheFirstSearchsBestMove) 
   }
 }
 
+// Each iteration line shows its own total less the previous iteration's (the first its own
+// total), in 32 bits, so the figures add up to the last iteration's total.
+TEST(SearchOutput, IterationNodeFiguresAreDifferencesOfTheIterationTotals) {
+  const char* scripts[] = {
+      "uci\nposition startpos\ngo depth 8\n",
+      "uci\nposition fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1\ngo depth 5\n",
+      "uci\nposition fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1\ngo depth 9\n",
+  };
+  for (const char* script : scripts) {
+    const testing::SessionResult s = testing::run_session(script);
+    const uint32_t last_total = uint32_t(root_nodes + search_state.nodes);
+    uint32_t sum = 0;
+    unsigned iterations = 0;
+    for (const std::string& line : testing::split_lines(s.output)) {
+      InfoLine info;
+      if (!parse_info(line, true, info)) continue;
+      sum += uint32_t(int32_t(info.nodes));
+      ++iterations;
+    }
+    EXPECT_GT(iterations, 4u) << script;
+    EXPECT_EQ(sum, last_total) << script;
+  }
+}
+
 // The driver gives the board back as it found it; it only sets the material fields and
 // recomputes the key.
 TEST(SearchOutput, TheBoardIsLeftAsItWasGiven) {
@@ -401,37 +452,16 @@ TEST(SearchOutput, TheBoardIsLeftAsItWasGiven) {
 }
 
 // The root loop on its own, as the driver runs one iteration.
-class RootLoop : public ::testing::Test {
+class RootLoop : public testing::EngineTest {
  protected:
-  void SetUp() override {
-    reset_engine();
-    input_from_memory("", 0);
-    clear_board(board);
-    send("uci");
-  }
-  void TearDown() override {
-    input_from_descriptor(0);
-    reset_engine();
-  }
-  void send(const std::string& line) { dispatch_command(board, line.data(), line.size()); }
-
   // Prepares the board and records as the driver does before an iteration.
   void prepare(const std::string& fen) {
     send("position fen " + fen);
     compute_material(board);
     compute_hash_key(board);
     root_key = board.hash_key;
-    for (unsigned i = 0; i < MAX_PLY; ++i) key_history.path_key[i] = i;
-    key_history.path_key[0] = root_key;
-    SearchState& st = search_state;
-    st.poll_count = 0;
-    st.stop_search = 0;
-    st.nodes = 0;
-    st.null_move_on = 1;
-    st.time_limit = -20.0;
+    testing::start_search_records(root_key);
     hash_table.new_search_hash();
-    std::memset(killer_1, 0, sizeof killer_1);
-    std::memset(killer_2, 0, sizeof killer_2);
     root_nodes = 0;
     list = MoveList{};
     generate_all(list, board);
@@ -457,11 +487,8 @@ class RootLoop : public ::testing::Test {
     return !black_king_attacked(b);
   }
 
-  Bitboard board;
   MoveList list;
   uint64_t root_key = 0;
-  testing::OutputCapture output;
-  testing::ExitCatcher exits;
 };
 
 TEST_F(RootLoop, ScoresEveryEntryCountsTheLegalOnesAndStoresTheBestAtTheRootKey) {
@@ -512,6 +539,64 @@ TEST_F(RootLoop, ScoresEveryEntryCountsTheLegalOnesAndStoresTheBestAtTheRootKey)
       ++announced;
     EXPECT_EQ(announced, legal_count) << fen;
     EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+  }
+}
+
+// At depth 1 the replies are at their horizon and store nothing, except after a check, which
+// gives the reply one more ply.
+TEST_F(RootLoop, ARootMoveThatGivesCheckIsSearchedOnePlyDeeper) {
+  const char* fens[] = {
+      "r3k2r/1P6/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1",
+      "r3k2r/8/8/8/3Pp3/8/1p6/R3K2R b KQkq d3 0 1",
+      "rnbqkbnr/ppp2ppp/8/3pp3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 3",
+  };
+  for (const char* fen : fens) {
+    prepare(fen);
+    run(1);
+    unsigned checks = 0;
+    for (unsigned i = 0; i < list.move_count; ++i) {
+      const Move m = list.moves[i];
+      if (!legal(m)) continue;
+      Bitboard child = board;
+      MoveUndo undo;
+      bool check;
+      if (board.colour_move) {
+        make_move<WHITE>(child, m, undo);
+        check = black_king_attacked(child) != 0;
+      } else {
+        make_move<BLACK>(child, m, undo);
+        check = white_king_attacked(child) != 0;
+      }
+      compute_hash_key(child);
+      checks += check;
+      const HashEntry& e = hash_table.p_hash_moves[child.hash_key & hash_table.index_mask];
+      const bool stored = e.move_lock == uint32_t(child.hash_key >> 32);
+      EXPECT_EQ(stored, check) << fen << " entry " << i;
+      if (stored) {
+        EXPECT_EQ(e.move_depth, 1u);
+      }
+    }
+    EXPECT_GT(checks, 0u) << fen;
+  }
+}
+
+// A stop does not end the loop: every remaining legal move is still announced and counted,
+// under the same currmove number, and no per-move line follows.
+TEST_F(RootLoop, AfterAStopEveryMoveIsStillAnnouncedUnderTheSameNumberWithoutReports) {
+  for (const char* fen : {START, "rnbqkbnr/ppp2ppp/8/1B1pp3/4P3/8/PPPP1PPP/RNBQK1NR b KQkq - 1 3"}) {
+    prepare(fen);
+    unsigned legal_count = 0;
+    for (unsigned i = 0; i < list.move_count; ++i) legal_count += legal(list.moves[i]);
+    search_state.stop_search = 1;
+    run(3);
+    EXPECT_EQ(root_nodes, legal_count) << fen;
+    unsigned announced = 0;
+    for (const std::string& line : testing::split_lines(output.take())) {
+      EXPECT_EQ(line.rfind("info currmove ", 0), 0u) << line;
+      EXPECT_NE(line.find(" currmovenumber 1 depth 3"), std::string::npos) << line;
+      ++announced;
+    }
+    EXPECT_EQ(announced, legal_count) << fen;
   }
 }
 

@@ -16,34 +16,21 @@
 #include "deepening/self_test.h"
 #include "engine_session.h"
 #include "hash/hash.h"
-#include "search/io.h"
 #include "search/ordering.h"
 #include "search/records.h"
-#include "uci/command_loop.h"
+#include "search_fixture.h"
 
 namespace valmo {
 namespace {
 
-class SelfTest : public ::testing::Test {
+class SelfTest : public testing::EngineTest {
  protected:
   void SetUp() override {
-    reset_engine();
-    input_from_memory("", 0);
-    clear_board(board);
-    send("uci");
+    EngineTest::SetUp();
     send("position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/Pp2P3/2N2Q1p/1PPBBPPP/R3K2R b KQkq a3 0 1");
     compute_material(board);
     output.take();
   }
-  void TearDown() override {
-    input_from_descriptor(0);
-    reset_engine();
-  }
-  void send(const std::string& line) { dispatch_command(board, line.data(), line.size()); }
-
-  Bitboard board;
-  testing::OutputCapture output;
-  testing::ExitCatcher exits;
 };
 
 TEST_F(SelfTest, TheBoardComparisonNamesEachDifferingField) {
@@ -171,11 +158,7 @@ TEST_F(SelfTest, TheDriversChecksFireOnlyOnAMismatch) {
 TEST_F(SelfTest, TheRootLoopComparesTheBoardWithItsCopy) {
   compute_hash_key(board);
   const uint64_t root_key = board.hash_key;
-  for (unsigned i = 0; i < MAX_PLY; ++i) key_history.path_key[i] = i;
-  key_history.path_key[0] = root_key;
-  search_state.stop_search = 0;
-  search_state.null_move_on = 1;
-  search_state.time_limit = -20.0;
+  testing::start_search_records(root_key);
   MoveList list;
   generate_all(list, board);
   sort_captures(list);

@@ -2,28 +2,19 @@
 // colour symmetry of the whole score with its two known exceptions.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "board/bitboard.h"
+#include "board_fixture.h"
 #include "eval/evaluate.h"
-#include "uci/position.h"
 
 namespace valmo {
 namespace {
 
-// A board read from a FEN, with the material totals the search would carry.
-Bitboard board_from_fen(const std::string& fen) {
-  const std::string command = "position fen " + fen;
-  Bitboard b;
-  clear_board(b);
-  EXPECT_TRUE(read_fen(b, command.c_str(), command.size())) << fen;
-  compute_material(b);
-  return b;
-}
+using testing::board_from_fen;
+using testing::mirror_fen;
 
 // A FEN from a list of pieces such as "Kg1 Rh1 ke8" (upper case white), white to move.
 std::string fen_of(const std::string& pieces) {
@@ -49,28 +40,6 @@ std::string fen_of(const std::string& pieces) {
 }
 
 Bitboard board_of(const std::string& pieces) { return board_from_fen(fen_of(pieces)); }
-
-// The colour-mirrored twin: ranks flipped, colours, side to move, castling rights and the
-// en-passant rank swapped.
-std::string mirror_fen(const std::string& fen) {
-  std::istringstream in(fen);
-  std::string placement, side, castling, passage, rest;
-  in >> placement >> side >> castling >> passage;
-  std::getline(in, rest);
-  std::vector<std::string> ranks;
-  std::stringstream rows(placement);
-  for (std::string r; std::getline(rows, r, '/');) ranks.push_back(r);
-  std::reverse(ranks.begin(), ranks.end());
-  auto swap_case = [](std::string s) {
-    for (char& c : s) c = std::isupper(static_cast<unsigned char>(c)) ? char(std::tolower(c)) : char(std::toupper(c));
-    return s;
-  };
-  std::string flipped;
-  for (size_t i = 0; i < ranks.size(); ++i) flipped += (i ? "/" : "") + swap_case(ranks[i]);
-  if (castling != "-") castling = swap_case(castling);
-  if (passage != "-") passage[1] = passage[1] == '3' ? '6' : '3';
-  return flipped + " " + (side == "w" ? "b" : "w") + " " + castling + " " + passage + rest;
-}
 
 TEST(Evaluate, StartPositionScoresZeroWithEqualMaterial) {
   const Bitboard b = board_from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");

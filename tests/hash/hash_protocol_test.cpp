@@ -8,17 +8,12 @@
 #include "board/bitboard.h"
 #include "engine_session.h"
 #include "hash/hash.h"
+#include "protocol_texts.h"
 #include "search/io.h"
 #include "uci/command_loop.h"
 
 namespace valmo::testing {
 namespace {
-
-constexpr const char* UCI_REPLY =
-    "id name Valmo_r7_1_Pre_09_03_2008_QR\n"
-    "id author Tarmil Quent\n"
-    "option name Hash type spin default 1 min 1 max 1024\n"
-    "uciok \n";
 
 // Windows-1251 bytes, each text followed by a blank.
 constexpr const char* NOTHING_TO_RELEASE =

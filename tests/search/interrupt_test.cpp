@@ -18,29 +18,21 @@
 #include "search/interrupt.h"
 #include "search/io.h"
 #include "search/records.h"
-#include "uci/command_loop.h"
+#include "search_fixture.h"
 
 namespace valmo {
 namespace {
 
 using testing::ProgramEnded;
 
-class Poll : public ::testing::Test {
+class Poll : public testing::EngineTest {
  protected:
   void SetUp() override {
-    reset_engine();
-    clear_board(board);
-    input_from_memory("", 0);
-    dispatch_command(board, "uci", 3);
-    output.take();
+    EngineTest::SetUp();
     search_state.stop_search = 0;
     search_state.time_limit = -20.0;
     read_clock(search_clock);
     search_clock.start_ticks = search_clock.now_ticks;
-  }
-  void TearDown() override {
-    input_from_descriptor(0);
-    reset_engine();
   }
 
   // Runs one poll over the given pending input; the exit status when the poll ended the
@@ -56,10 +48,7 @@ class Poll : public ::testing::Test {
     return -1;
   }
 
-  Bitboard board;
   std::string pending;
-  testing::OutputCapture output;
-  testing::ExitCatcher exits;
 };
 
 TEST_F(Poll, OnlyTheExactLinesStopAndQuitAct) {
@@ -92,7 +81,7 @@ TEST_F(Poll, OnlyTheExactLinesStopAndQuitAct) {
     EXPECT_EQ(output.take(), c.output) << c.input;
     if (c.status == 1) {
       EXPECT_EQ(hash_table.p_hash_moves, nullptr) << "the table is released before leaving";
-      dispatch_command(board, "uci", 3);
+      send("uci");
       output.take();
     }
   }

@@ -2,7 +2,6 @@
 // and the check extension, seen through what a node returns, counts and stores.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "board/attacks.h"
@@ -10,77 +9,27 @@
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/zobrist.h"
-#include "engine_session.h"
+#include "board_fixture.h"
 #include "eval/evaluate.h"
 #include "hash/hash.h"
-#include "search/io.h"
 #include "search/ordering.h"
 #include "search/records.h"
 #include "search/search.h"
-#include "uci/command_loop.h"
+#include "search_fixture.h"
 
 namespace valmo {
 namespace {
 
 constexpr int32_t INF = INFINITE_SCORE;
 
-bool same_board(const Bitboard& a, const Bitboard& b) {
-  return a.all_piece == b.all_piece && a.all_white_piece == b.all_white_piece &&
-         a.all_black_piece == b.all_black_piece && !std::memcmp(a.white_piece, b.white_piece, sizeof a.white_piece) &&
-         !std::memcmp(a.black_piece, b.black_piece, sizeof a.black_piece) &&
-         !std::memcmp(a.white_name_from_coord, b.white_name_from_coord, 64) &&
-         !std::memcmp(a.black_name_from_coord, b.black_name_from_coord, 64) && a.colour_move == b.colour_move &&
-         a.taking_passage_yes == b.taking_passage_yes && a.taking_passage_x == b.taking_passage_x &&
-         a.taking_passage_y == b.taking_passage_y && a.castling_Q == b.castling_Q && a.castling_K == b.castling_K &&
-         a.castling_q == b.castling_q && a.castling_k == b.castling_k && a.hash_key == b.hash_key &&
-         a.value_white_material == b.value_white_material && a.value_black_material == b.value_black_material;
-}
+using testing::expect_same_board;
 
-class Pruning : public ::testing::Test {
+// The search fixture on an empty table.
+class Pruning : public testing::SearchTest {
  protected:
-  void SetUp() override {
-    reset_engine();
-    input_from_memory("", 0);
-    clear_board(board);
-    send("uci");
-    output.take();
-  }
-  void TearDown() override {
-    input_from_descriptor(0);
-    reset_engine();
-  }
-
-  void send(const std::string& line) { dispatch_command(board, line.data(), line.size()); }
-
   void setup(const std::string& fen) {
-    send("position fen " + fen);
-    ASSERT_EQ(output.take(), "") << fen;
-    compute_material(board);
+    SearchTest::setup(fen);
     hash_table.clear_hash();
-    SearchState& st = search_state;
-    st.stop_search = 0;
-    st.poll_count = 0;
-    st.nodes = 0;
-    st.null_move_on = 1;
-    st.time_limit = -20.0;
-    for (unsigned i = 0; i < MAX_PLY; ++i) key_history.path_key[i] = i;
-    key_history.path_key[0] = board.hash_key;
-    std::memset(killer_1, 0, sizeof killer_1);
-    std::memset(killer_2, 0, sizeof killer_2);
-  }
-
-  int32_t search(int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply, uint8_t pv, uint8_t in_check, uint8_t no_null) {
-    key_history.path_key[ply] = board.hash_key;
-    return board.colour_move
-               ? search_white(search_state, board, alpha, beta, depth, ply, MOVE_QUIET, pv, in_check, no_null)
-               : search_black(search_state, board, alpha, beta, depth, ply, MOVE_QUIET, pv, in_check, no_null);
-  }
-
-  static unsigned stored_entries() {
-    unsigned n = 0;
-    for (uint64_t i = 0; i <= hash_table.index_mask; ++i)
-      if (hash_table.p_hash_moves[i].move_lock || hash_table.p_hash_moves[i].score_lock) ++n;
-    return n;
   }
 
   // The remaining depth the table holds a move for at this key, or -1.
@@ -88,10 +37,6 @@ class Pruning : public ::testing::Test {
     const HashEntry& e = hash_table.p_hash_moves[key & hash_table.index_mask];
     return e.move_lock == uint32_t(key >> 32) ? e.move_depth : -1;
   }
-
-  Bitboard board;
-  testing::OutputCapture output;
-  testing::ExitCatcher exits;
 };
 
 // Black lacks the c- and f-pawns: with the material fields at 3900 and 3600 its positional
@@ -138,8 +83,9 @@ TEST_F(Pruning, StaticPruningReturnsTheStaticScoreWhenMaterialAndScoreClearTheBo
     ASSERT_EQ(eval_positional(board), c.positional) << c.name;
     const bool white = board.colour_move == 1;
     const int32_t alpha = white ? c.bound - 1 : c.bound, beta = white ? c.bound : c.bound + 1;
-    const int32_t v = c.pv ? search(white ? -INF : alpha, white ? beta : INF, uint8_t(1 + c.r), 1, 1, c.in_check, 1)
-                           : search(alpha, beta, uint8_t(1 + c.r), 1, 0, c.in_check, 1);
+    const uint8_t depth = uint8_t(1 + c.r);
+    const int32_t v = c.pv ? search(white, white ? -INF : alpha, white ? beta : INF, depth, 1, 1, c.in_check, 1)
+                           : search(white, alpha, beta, depth, 1, 0, c.in_check, 1);
     if (c.pruned) {
       EXPECT_EQ(v, c.value) << c.name;
       EXPECT_EQ(search_state.nodes, 0u) << c.name << ": no move was made";
@@ -192,7 +138,7 @@ TEST_F(Pruning, TheNullMoveIsTriedOnlyUnderItsConditions) {
                               : null_move_black(st, board, alpha, beta, c.depth, c.ply, c.last_kind, c.pv, c.in_check,
                                                 c.no_null, uint8_t(c.ply + 1), board.hash_key);
       const std::string what = std::string(white ? "white: " : "black: ") + c.name;
-      EXPECT_TRUE(same_board(before, board)) << what;
+      expect_same_board(before, board, what);
       EXPECT_EQ(st.nodes, 500u) << what;
       if (c.tried) {
         // The pass leads straight to the opponent's horizon, which counts one poll step.
@@ -217,7 +163,7 @@ TEST_F(Pruning, AFailedNullMoveGivesNoScore) {
                             : null_move_black(search_state, board, -1, 0, 6, 1, MOVE_QUIET, 0, 0, 0, 2, board.hash_key);
     EXPECT_EQ(v, NO_SCORE) << fen;
     EXPECT_EQ(search_state.poll_count, 1u) << fen;
-    EXPECT_TRUE(same_board(before, board)) << fen;
+    expect_same_board(before, board, fen);
   }
 }
 
@@ -282,7 +228,9 @@ TEST_F(Pruning, ChildDepthsShowLateMoveReductionAndCheckExtension) {
     sort_captures(list);
     ASSERT_EQ(list.capture_count, 2u);
 
-    const int32_t v = c.pv ? search(100, INF, c.depth, 1, 1, c.in_check, 0) : search(100, 101, c.depth, 1, 0, c.in_check, 0);
+    const bool white = board.colour_move == 1;
+    const int32_t v = c.pv ? search(white, 100, INF, c.depth, 1, 1, c.in_check, 0)
+                           : search(white, 100, 101, c.depth, 1, 0, c.in_check, 0);
     ASSERT_LE(v, 100) << c.name << ": the node must fail low so that every move is searched";
 
     unsigned reduced = 0, checks = 0;

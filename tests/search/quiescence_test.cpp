@@ -4,78 +4,25 @@
 // so that every searched capture shows as exactly one more node.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cstring>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "board/bitboard.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
+#include "board_fixture.h"
 #include "eval/evaluate.h"
 #include "search/records.h"
 #include "search/search.h"
 #include "uci/command_loop.h"
-#include "uci/position.h"
 
 namespace valmo {
 namespace {
 
+using testing::board_from_fen;
+using testing::expect_same_board;
+using testing::mirror_fen;
+
 constexpr int32_t WIDE = 100000;
-
-Bitboard board_from_fen(const std::string& fen) {
-  const std::string command = "position fen " + fen;
-  Bitboard b;
-  clear_board(b);
-  EXPECT_TRUE(read_fen(b, command.c_str(), command.size())) << fen;
-  compute_material(b);
-  return b;
-}
-
-// The same position with the colours swapped: ranks flipped, side to move, castling rights
-// and the en-passant rank exchanged.
-std::string mirror_fen(const std::string& fen) {
-  std::istringstream in(fen);
-  std::string placement, side, castling, passage, rest;
-  in >> placement >> side >> castling >> passage;
-  std::getline(in, rest);
-  std::vector<std::string> ranks;
-  std::stringstream rows(placement);
-  for (std::string r; std::getline(rows, r, '/');) ranks.push_back(r);
-  std::reverse(ranks.begin(), ranks.end());
-  auto swap_case = [](std::string s) {
-    for (char& c : s) c = std::isupper(static_cast<unsigned char>(c)) ? char(std::tolower(c)) : char(std::toupper(c));
-    return s;
-  };
-  std::string flipped;
-  for (size_t i = 0; i < ranks.size(); ++i) flipped += (i ? "/" : "") + swap_case(ranks[i]);
-  if (castling != "-") castling = swap_case(castling);
-  if (passage != "-") passage[1] = passage[1] == '3' ? '6' : '3';
-  return flipped + " " + (side == "w" ? "b" : "w") + " " + castling + " " + passage + rest;
-}
-
-// Everything a position consists of; capture_targets_saved is scratch and left out.
-void expect_same_position(const Bitboard& a, const Bitboard& b, const std::string& where) {
-  EXPECT_EQ(a.all_piece, b.all_piece) << where;
-  EXPECT_EQ(a.all_white_piece, b.all_white_piece) << where;
-  EXPECT_EQ(a.all_black_piece, b.all_black_piece) << where;
-  EXPECT_EQ(0, std::memcmp(a.white_piece, b.white_piece, sizeof a.white_piece)) << where;
-  EXPECT_EQ(0, std::memcmp(a.black_piece, b.black_piece, sizeof a.black_piece)) << where;
-  EXPECT_EQ(0, std::memcmp(a.white_name_from_coord, b.white_name_from_coord, 64)) << where;
-  EXPECT_EQ(0, std::memcmp(a.black_name_from_coord, b.black_name_from_coord, 64)) << where;
-  EXPECT_EQ(a.colour_move, b.colour_move) << where;
-  EXPECT_EQ(a.taking_passage_yes, b.taking_passage_yes) << where;
-  EXPECT_EQ(a.taking_passage_x, b.taking_passage_x) << where;
-  EXPECT_EQ(a.taking_passage_y, b.taking_passage_y) << where;
-  EXPECT_EQ(a.castling_Q + 2 * a.castling_K + 4 * a.castling_q + 8 * a.castling_k,
-            b.castling_Q + 2 * b.castling_K + 4 * b.castling_q + 8 * b.castling_k)
-      << where;
-  EXPECT_EQ(a.hash_key, b.hash_key) << where;
-  EXPECT_EQ(a.value_white_material, b.value_white_material) << where;
-  EXPECT_EQ(a.value_black_material, b.value_black_material) << where;
-}
 
 struct Result {
   int32_t score;
@@ -88,7 +35,7 @@ Result run(Bitboard& b, int32_t alpha, int32_t beta, uint8_t ply, bool collect_p
   const uint64_t visits = quiescence_visits;
   const int32_t score = b.colour_move ? quiescence_white(b, alpha, beta, ply, collect_pv)
                                       : quiescence_black(b, alpha, beta, ply, collect_pv);
-  expect_same_position(before, b, where + " (board after the call)");
+  expect_same_board(before, b, where + " (board after the call)");
   return {score, quiescence_visits - visits};
 }
 

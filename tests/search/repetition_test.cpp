@@ -3,47 +3,29 @@
 // "position ... moves" lines and search paths from real moves played from the root.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "board/bitboard.h"
 #include "board/zobrist.h"
-#include "engine_session.h"
 #include "hash/hash.h"
-#include "search/io.h"
 #include "search/records.h"
 #include "search/repetition.h"
 #include "search/search.h"
-#include "uci/command_loop.h"
+#include "search_fixture.h"
 #include "uci/position.h"
 
 namespace valmo {
 namespace {
 
-class Repetition : public ::testing::Test {
+class Repetition : public testing::EngineTest {
  protected:
-  void SetUp() override {
-    reset_engine();
-    input_from_memory("", 0);
-    clear_board(board);
-    send("uci");
-    output.take();
-  }
-  void TearDown() override {
-    input_from_descriptor(0);
-    reset_engine();
-  }
-
-  void send(const std::string& line) { dispatch_command(board, line.data(), line.size()); }
-
   // Sets up the game, then plays the path from its root on the board, writing the key of the
   // position at each ply into path_key as the search does.
   void play(const std::string& position, const std::vector<const char*>& path) {
     send(position);
     compute_material(board);
-    for (unsigned i = 0; i < MAX_PLY; ++i) key_history.path_key[i] = i;
-    key_history.path_key[0] = board.hash_key;
+    testing::fill_path_keys(board.hash_key);
     for (size_t p = 0; p < path.size(); ++p) {
       const char* m = path[p];
       const char text[6] = {' ', m[0], m[1], m[2], m[3], 0};
@@ -53,10 +35,6 @@ class Repetition : public ::testing::Test {
     }
     ASSERT_EQ(output.take(), "") << position;
   }
-
-  Bitboard board;
-  testing::OutputCapture output;
-  testing::ExitCatcher exits;
 };
 
 TEST_F(Repetition, PositionsRepeatAtEvenDistancesOfFourOrMoreInTheGameOrOnThePath) {

@@ -3,106 +3,33 @@
 // killers and the table; and the hash score probe of non-PV nodes.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "board/bitboard.h"
 #include "board/movegen.h"
 #include "board/zobrist.h"
-#include "engine_session.h"
+#include "board_fixture.h"
 #include "hash/hash.h"
-#include "search/io.h"
 #include "search/records.h"
 #include "search/search.h"
-#include "uci/command_loop.h"
+#include "search_fixture.h"
 
 namespace valmo {
 namespace {
 
 constexpr int32_t INF = INFINITE_SCORE;
 
-// Every field a search must give back (the quiescence scratch field excepted).
-void expect_same_board(const Bitboard& a, const Bitboard& b, const std::string& what) {
-  EXPECT_EQ(a.all_piece, b.all_piece) << what;
-  EXPECT_EQ(a.all_white_piece, b.all_white_piece) << what;
-  EXPECT_EQ(a.all_black_piece, b.all_black_piece) << what;
-  EXPECT_EQ(0, std::memcmp(a.white_piece, b.white_piece, sizeof a.white_piece)) << what;
-  EXPECT_EQ(0, std::memcmp(a.black_piece, b.black_piece, sizeof a.black_piece)) << what;
-  EXPECT_EQ(0, std::memcmp(a.white_name_from_coord, b.white_name_from_coord, 64)) << what;
-  EXPECT_EQ(0, std::memcmp(a.black_name_from_coord, b.black_name_from_coord, 64)) << what;
-  EXPECT_EQ(a.colour_move, b.colour_move) << what;
-  EXPECT_EQ(a.taking_passage_yes, b.taking_passage_yes) << what;
-  EXPECT_EQ(a.taking_passage_x, b.taking_passage_x) << what;
-  EXPECT_EQ(a.taking_passage_y, b.taking_passage_y) << what;
-  EXPECT_EQ(a.castling_Q, b.castling_Q) << what;
-  EXPECT_EQ(a.castling_K, b.castling_K) << what;
-  EXPECT_EQ(a.castling_q, b.castling_q) << what;
-  EXPECT_EQ(a.castling_k, b.castling_k) << what;
-  EXPECT_EQ(a.hash_key, b.hash_key) << what;
-  EXPECT_EQ(a.value_white_material, b.value_white_material) << what;
-  EXPECT_EQ(a.value_black_material, b.value_black_material) << what;
-}
+using testing::expect_same_board;
+using testing::text_of;
 
-std::string move_text(Move m) {
-  TextLine t;
-  t.move(m);
-  return std::string(t.data(), t.size());
-}
-
-// An engine after "uci" with one position set up and the search-wide records as a search
-// start leaves them.
-class SearchNode : public ::testing::Test {
+// The search fixture, with moves found by their text and the table entry of a key.
+class SearchNode : public testing::SearchTest {
  protected:
-  void SetUp() override {
-    reset_engine();
-    input_from_memory("", 0);
-    clear_board(board);
-    send("uci");
-    output.take();
-  }
-  void TearDown() override {
-    input_from_descriptor(0);
-    reset_engine();
-  }
-
-  void send(const std::string& line) { dispatch_command(board, line.data(), line.size()); }
-
-  void setup(const std::string& fen) {
-    send("position fen " + fen);
-    ASSERT_EQ(output.take(), "") << fen;
-    compute_material(board);
-    SearchState& st = search_state;
-    st.stop_search = 0;
-    st.poll_count = 0;
-    st.nodes = 0;
-    st.null_move_on = 1;
-    st.time_limit = -20.0;
-    for (unsigned i = 0; i < MAX_PLY; ++i) key_history.path_key[i] = i;
-    key_history.path_key[0] = board.hash_key;
-    std::memset(killer_1, 0, sizeof killer_1);
-    std::memset(killer_2, 0, sizeof killer_2);
-  }
-
-  int32_t search(bool white, int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply, uint8_t pv, uint8_t in_check = 0,
-                 uint8_t no_null = 0) {
-    // The node's own key stands at its ply of the path, as the parent writes it.
-    key_history.path_key[ply] = board.hash_key;
-    return white ? search_white(search_state, board, alpha, beta, depth, ply, MOVE_QUIET, pv, in_check, no_null)
-                 : search_black(search_state, board, alpha, beta, depth, ply, MOVE_QUIET, pv, in_check, no_null);
-  }
-
-  static unsigned stored_entries() {
-    unsigned n = 0;
-    for (uint64_t i = 0; i <= hash_table.index_mask; ++i)
-      if (hash_table.p_hash_moves[i].move_lock || hash_table.p_hash_moves[i].score_lock) ++n;
-    return n;
-  }
-
   Move find_move(const char* text) {
     MoveList list;
     generate_all(list, board);
     for (unsigned i = 0; i < list.move_count; ++i)
-      if (move_text(list.moves[i]) == text) return list.moves[i];
+      if (text_of(list.moves[i]) == text) return list.moves[i];
     ADD_FAILURE() << "no move " << text;
     return 0;
   }
@@ -112,7 +39,7 @@ class SearchNode : public ::testing::Test {
     MoveList list;
     generate_all(list, board);
     for (unsigned i = 0; i < list.move_count; ++i)
-      if (move_text(list.moves[i]) == text) {
+      if (text_of(list.moves[i]) == text) {
         hash_table.save_best_hash_move(uint8_t(i), board.hash_key, list, 0, BOUND_EXACT, 0, 1);
         return;
       }
@@ -120,10 +47,6 @@ class SearchNode : public ::testing::Test {
   }
 
   const HashEntry& entry(uint64_t key) { return hash_table.p_hash_moves[key & hash_table.index_mask]; }
-
-  Bitboard board;
-  testing::OutputCapture output;
-  testing::ExitCatcher exits;
 };
 
 TEST_F(SearchNode, StopRequestReturnsZeroWithoutTouchingBoardCountersOrTable) {

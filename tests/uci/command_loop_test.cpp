@@ -5,17 +5,10 @@
 #include <string>
 
 #include "engine_session.h"
+#include "protocol_texts.h"
 
 namespace valmo::testing {
 namespace {
-
-constexpr const char* UCI_REPLY =
-    "id name Valmo_r7_1_Pre_09_03_2008_QR\n"
-    "id author Tarmil Quent\n"
-    "option name Hash type spin default 1 min 1 max 1024\n"
-    "uciok \n";
-constexpr const char* READY = "readyok \n\n";
-constexpr const char* UNKNOWN = "WARNING ! Unknown command\n";
 
 TEST(CommandLoop, CommandWordsMatchByPrefixInOrder) {
   struct Case {
@@ -33,12 +26,12 @@ TEST(CommandLoop, CommandWordsMatchByPrefixInOrder) {
       {" uci\n", UNKNOWN, 0},
       {"UCI\n", UNKNOWN, 0},
       {"uc\n", UNKNOWN, 0},
-      {"isready\n", READY, 0},
-      {"isreadyfoo\n", READY, 0},
+      {"isready\n", READYOK, 0},
+      {"isreadyfoo\n", READYOK, 0},
       {"isread\n", UNKNOWN, 0},
       {"setoption name Hash value 0\n", "hash_value = 0\n", 0},
       {"setoptionfoo\n", "", 0},
-      {"positionxyz\nisready\n", READY, 0},
+      {"positionxyz\nisready\n", READYOK, 0},
       // Any line beginning with "go" is a go command: without limits it ends the program.
       {"gox\n", "Valmo: illegal go command. I am terminated.\n", 1},
       {"g\n", UNKNOWN, 0},
@@ -47,11 +40,11 @@ TEST(CommandLoop, CommandWordsMatchByPrefixInOrder) {
       {"\n", UNKNOWN, 0},
       {"quit\n", "", 1},
       {"quitxyz\nisready\n", "", 1},
-      {" quit\nisready\n", std::string(UNKNOWN) + READY, 0},
-      {"qui\nisready\n", std::string(UNKNOWN) + READY, 0},
+      {" quit\nisready\n", std::string(UNKNOWN) + READYOK, 0},
+      {"qui\nisready\n", std::string(UNKNOWN) + READYOK, 0},
       {"", "", 0},
-      {"isready", READY, 0},
-      {"isready\nquit", READY, 1},
+      {"isready", READYOK, 0},
+      {"isready\nquit", READYOK, 1},
   };
   for (const Case& c : cases) {
     const SessionResult r = run_session(c.input);
@@ -67,9 +60,10 @@ TEST(CommandLoop, BinaryDispatchesTheSameWay) {
     int status;
   };
   const Case cases[] = {
-      {"ucinewgame\nucifoo\n uci\nstop\n\nisready\n", std::string(UCI_REPLY) + UNKNOWN + UNKNOWN + UNKNOWN + READY, 0},
-      {"isready\nquitxyz\nisready\n", READY, 1},
-      {"uci\nisready", std::string(UCI_REPLY) + READY, 0},
+      {"ucinewgame\nucifoo\n uci\nstop\n\nisready\n",
+       std::string(UCI_REPLY) + UNKNOWN + UNKNOWN + UNKNOWN + READYOK, 0},
+      {"isready\nquitxyz\nisready\n", READYOK, 1},
+      {"uci\nisready", std::string(UCI_REPLY) + READYOK, 0},
       {"", "", 0},
   };
   for (const Case& c : cases) {
@@ -89,8 +83,8 @@ TEST(CommandLoop, LongestLine) {
     std::string output;
   };
   const Case cases[] = {
-      {65532, std::string(READY) + READY},
-      {65533, std::string(READY) + READY},
+      {65532, std::string(READYOK) + READYOK},
+      {65533, std::string(READYOK) + READYOK},
       {65534, ""},
       {65535, ""},
       {200000, ""},

@@ -4,18 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "deepening/iterative_deepening.h"
 #include "engine_session.h"
 #include "hash/hash.h"
-#include "search/io.h"
+#include "protocol_texts.h"
 #include "search/records.h"
-#include "uci/command_loop.h"
+#include "search_fixture.h"
 #include "uci/go.h"
 
 namespace valmo {
 namespace {
+
+using testing::READYOK;
+using testing::UCI_REPLY;
 
 GoLimits limits(int32_t depth = -1, bool infinite = false, double wtime = -1.0, double btime = -1.0,
                 double winc = 0.0, double binc = 0.0, double movetime = -1.0, int32_t movestogo = -1) {
@@ -88,12 +92,6 @@ TEST(GoParsing, EachKeywordIsReadAtItsOffsetTheWayAtoiReadsNumbers) {
   }
 }
 
-constexpr const char* UCI_REPLY =
-    "id name Valmo_r7_1_Pre_09_03_2008_QR\n"
-    "id author Tarmil Quent\n"
-    "option name Hash type spin default 1 min 1 max 1024\n"
-    "uciok \n";
-
 TEST(GoParsing, ALineWithoutDepthTimeOrInfiniteEndsTheProgram) {
   const char* lines[] = {
       "go",
@@ -125,7 +123,7 @@ TEST(GoParsing, LinesWithAnyLimitSearchAndReturnToTheLoop) {
     const testing::ProcessResult r =
         testing::run_process(testing::engine_path(), {}, std::string("uci\nposition startpos\n") + line + "\nisready\n");
     EXPECT_NE(r.output.find("bestmove "), std::string::npos) << line;
-    EXPECT_EQ(r.output.substr(r.output.size() - 10), "readyok \n\n") << line;
+    EXPECT_EQ(r.output.substr(r.output.size() - std::strlen(READYOK)), READYOK) << line;
     EXPECT_EQ(r.status, 0) << line;
   }
 }
@@ -172,25 +170,13 @@ TEST(Allotment, DepthThenInfiniteThenMovetimeThenTheClocks) {
   }
 }
 
-class GoCommand : public ::testing::Test {
+class GoCommand : public testing::EngineTest {
  protected:
   void SetUp() override {
-    reset_engine();
-    input_from_memory("", 0);
-    clear_board(board);
-    send("uci");
+    EngineTest::SetUp();
     send("position startpos");
     output.take();
   }
-  void TearDown() override {
-    input_from_descriptor(0);
-    reset_engine();
-  }
-  void send(const std::string& line) { dispatch_command(board, line.data(), line.size()); }
-
-  Bitboard board;
-  testing::OutputCapture output;
-  testing::ExitCatcher exits;
 };
 
 TEST_F(GoCommand, TheInSearchLimitIsTwentyBudgets) {

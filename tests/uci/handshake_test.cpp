@@ -2,19 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "engine_session.h"
+#include "protocol_texts.h"
 
 namespace valmo::testing {
 namespace {
 
-constexpr const char* UCI_REPLY =
-    "id name Valmo_r7_1_Pre_09_03_2008_QR\n"
-    "id author Tarmil Quent\n"
-    "option name Hash type spin default 1 min 1 max 1024\n"
-    "uciok \n";
-
 TEST(Handshake, BinaryAnswersUciAndIsreadyExactlyAndEndsWithStatusZeroAtEndOfInput) {
   const ProcessResult r = run_process(engine_path(), {}, "uci\nisready\n");
-  EXPECT_EQ(r.output, std::string(UCI_REPLY) + "readyok \n\n");
+  EXPECT_EQ(r.output, std::string(UCI_REPLY) + READYOK);
   EXPECT_EQ(r.status, 0);
 }
 

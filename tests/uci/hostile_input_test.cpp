@@ -16,6 +16,7 @@
 #include "engine_session.h"
 #include "eval/evaluate.h"
 #include "hash/hash.h"
+#include "protocol_texts.h"
 #include "rules.h"
 #include "search/io.h"
 #include "search/records.h"
@@ -26,11 +27,6 @@
 
 namespace valmo::testing {
 namespace {
-
-constexpr const char* FEN_ERROR = "WARNING ! fen error\n";
-constexpr const char* MOVES_ERROR = "WARNING ! moves error\n";
-constexpr const char* READYOK = "readyok \n\n";
-constexpr const char* UNKNOWN = "WARNING ! Unknown command\n";
 
 // The fields a position consists of (not the key or material, which the search sets).
 bool same_position(const Bitboard& a, const Bitboard& b) {

@@ -3,20 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 
 #include "board/bitboard.h"
 #include "board/types.h"
+#include "board_fixture.h"
 #include "engine_session.h"
+#include "protocol_texts.h"
 #include "search/records.h"
 
 namespace valmo {
 namespace {
 
+using testing::differences;
+using testing::FEN_ERROR;
+using testing::MOVES_ERROR;
+using testing::square_of;
+
 constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-constexpr const char* MOVES_ERROR = "WARNING ! moves error\n";
-constexpr const char* FEN_ERROR = "WARNING ! fen error\n";
 
 struct Outcome {
   std::string output;
@@ -41,47 +45,6 @@ std::string repeat(const std::string& s, int n) {
   for (int i = 0; i < n; ++i) r += s;
   return r;
 }
-
-// Every field that differs, by name. For boards reached by different roads (`replayed`), the
-// en-passant file and rank are left out where neither board has an en-passant square (a FEN's
-// "-" gives 0 while replayed moves keep old values), and so is the material, which only the
-// search driver sets and which replayed captures count down from whatever it was.
-std::string differences(const Bitboard& a, const Bitboard& b, bool replayed = false) {
-  std::ostringstream out;
-  auto field = [&out](const std::string& name, auto x, auto y) {
-    if (x != y) out << name << ": " << uint64_t(x) << " vs " << uint64_t(y) << "\n";
-  };
-  field("all_piece", a.all_piece, b.all_piece);
-  field("all_white_piece", a.all_white_piece, b.all_white_piece);
-  field("all_black_piece", a.all_black_piece, b.all_black_piece);
-  for (int t = 0; t < 7; ++t) {
-    field("white_piece[" + std::to_string(t) + "]", a.white_piece[t], b.white_piece[t]);
-    field("black_piece[" + std::to_string(t) + "]", a.black_piece[t], b.black_piece[t]);
-  }
-  for (int s = 0; s < 64; ++s) {
-    field("white_name_from_coord[" + std::to_string(s) + "]", a.white_name_from_coord[s], b.white_name_from_coord[s]);
-    field("black_name_from_coord[" + std::to_string(s) + "]", a.black_name_from_coord[s], b.black_name_from_coord[s]);
-  }
-  field("colour_move", a.colour_move, b.colour_move);
-  field("taking_passage_yes", a.taking_passage_yes, b.taking_passage_yes);
-  if (!(replayed && !a.taking_passage_yes && !b.taking_passage_yes)) {
-    field("taking_passage_x", a.taking_passage_x, b.taking_passage_x);
-    field("taking_passage_y", a.taking_passage_y, b.taking_passage_y);
-  }
-  field("castling_Q", a.castling_Q, b.castling_Q);
-  field("castling_K", a.castling_K, b.castling_K);
-  field("castling_q", a.castling_q, b.castling_q);
-  field("castling_k", a.castling_k, b.castling_k);
-  field("hash_key", a.hash_key, b.hash_key);
-  if (!replayed) {
-    field("value_white_material", a.value_white_material, b.value_white_material);
-    field("value_black_material", a.value_black_material, b.value_black_material);
-  }
-  field("capture_targets_saved", a.capture_targets_saved, b.capture_targets_saved);
-  return out.str();
-}
-
-int square_of(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
 
 TEST(Position, StartPositionFields) {
   const Bitboard b = run("position startpos\n").board;

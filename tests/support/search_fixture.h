@@ -1,0 +1,56 @@
+// Test support: the engine in this process after "uci", for tests that send it commands and
+// call its search pieces directly, and the search-wide records as a search start leaves them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "board/bitboard.h"
+#include "engine_session.h"
+
+namespace valmo::testing {
+
+// Every ply's path key holds its own index, so that no two plies repeat by accident, and ply 0
+// holds the root's key.
+void fill_path_keys(uint64_t root_key);
+
+// The records as the driver sets them before an iteration: no stop request, the node and poll
+// counters at 0, null moves on, no in-search time limit, the path keys from the root's key
+// and no killers.
+void start_search_records(uint64_t root_key);
+
+// A fresh engine that has answered "uci", so that the table exists, with an empty input, its
+// output captured (the handshake already taken) and the end of the program turned into a
+// ProgramEnded exception. The engine is reset again afterwards.
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // One command line, handed over as the command loop does.
+  void send(const std::string& line);
+
+  Bitboard board;
+  OutputCapture output;
+  ExitCatcher exits;
+};
+
+// EngineTest for calling the search twins on positions set up from FEN texts.
+class SearchTest : public EngineTest {
+ protected:
+  // The position from `fen`, which must print nothing, with its material totals, and the
+  // records as a search start leaves them.
+  void setup(const std::string& fen);
+
+  // The node of the given side on the board. Its own key stands at its ply of the path, as
+  // the parent writes it.
+  int32_t search(bool white, int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply, uint8_t pv, uint8_t in_check = 0,
+                 uint8_t no_null = 0);
+
+  // Table entries that hold a move or a score.
+  static unsigned stored_entries();
+};
+
+}  // namespace valmo::testing

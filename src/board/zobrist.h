@@ -109,13 +109,10 @@ inline uint64_t key_after_move(uint64_t key, Move m, const Bitboard& b) {
   constexpr uint64_t their_short = S == WHITE ? ZOBRIST_CASTLING_k : ZOBRIST_CASTLING_K;
   const unsigned p = move_piece(m), f = move_from(m), t = move_to(m), x = move_captured(m), k = move_kind(m);
   key ^= ZOBRIST_WHITE_TO_MOVE;
-  switch (k) {
-    case MOVE_QUIET:
-      key ^= piece_key(c, p, f) ^ piece_key(c, p, t);
-      break;
-    case MOVE_CAPTURE:
-      key ^= piece_key(c, p, f) ^ piece_key(c, p, t) ^ piece_key(o, x, t);
-      break;
+  // The two common kinds first, the others through the switch.
+  if (k == MOVE_QUIET) key ^= piece_key(c, p, f) ^ piece_key(c, p, t);
+  else if (k == MOVE_CAPTURE) key ^= piece_key(c, p, f) ^ piece_key(c, p, t) ^ piece_key(o, x, t);
+  else switch (k) {
     case MOVE_CASTLING_LONG:
       key ^= piece_key(c, p, f) ^ piece_key(c, p, t) ^ piece_key(c, ROOK, T::rook_long) ^
              piece_key(c, ROOK, T::rook_long_to);
@@ -137,22 +134,26 @@ inline uint64_t key_after_move(uint64_t key, Move m, const Bitboard& b) {
     default:
       break;
   }
-  // A right changes when make clears one that is set.
-  if (p == KING) {
-    if (castling_long<S>(b)) key ^= own_long;
-    if (castling_short<S>(b)) key ^= own_short;
-  } else if (p == ROOK) {
-    if (f == T::rook_long) {
+  // A right changes when make clears one that is set; without rights nothing changes.
+  uint32_t rights;
+  std::memcpy(&rights, &b.castling_Q, sizeof rights);
+  if (rights) {
+    if (p == KING) {
       if (castling_long<S>(b)) key ^= own_long;
-    } else if (f == T::rook_short) {
       if (castling_short<S>(b)) key ^= own_short;
+    } else if (p == ROOK) {
+      if (f == T::rook_long) {
+        if (castling_long<S>(b)) key ^= own_long;
+      } else if (f == T::rook_short) {
+        if (castling_short<S>(b)) key ^= own_short;
+      }
     }
-  }
-  if (x == ROOK) {
-    if (t == T::enemy_rook_long) {
-      if (castling_long<O>(b)) key ^= their_long;
-    } else if (t == T::enemy_rook_short) {
-      if (castling_short<O>(b)) key ^= their_short;
+    if (x == ROOK) {
+      if (t == T::enemy_rook_long) {
+        if (castling_long<O>(b)) key ^= their_long;
+      } else if (t == T::enemy_rook_short) {
+        if (castling_short<O>(b)) key ^= their_short;
+      }
     }
   }
   if (b.taking_passage_yes) key ^= passage_key(b.taking_passage_x, b.taking_passage_y);

@@ -254,21 +254,26 @@ template <Side S>
   uint8_t best_index = 0, improving_index = 0;
   const uint8_t late = uint8_t(list.capture_count + 2);  // entries up to here are never reduced
   MoveUndo undo;
-  // Each child's key is worked out one move ahead, so that its table slot is on its way in
-  // while the move before it is searched.
-  uint64_t next_key = list.move_count ? key_after_move<S>(entry_key, list.moves[0], b) : 0;
-  hash_table.prefetch(next_key);
+  // The children of a node two or more plies from its horizon probe the table at once: their
+  // keys are worked out one move ahead, so that the slot is on its way in while the move before
+  // is searched. Nearer the horizon the key of a legal move is worked out after make.
+  const bool keys_ahead = remaining >= 2;
+  uint64_t next_key = 0;
+  if (keys_ahead && list.move_count) {
+    next_key = key_after_move<S>(entry_key, list.moves[0], b);
+    hash_table.prefetch(next_key);
+  }
   const MoveFilter<S> filter(b);
   for (uint8_t i = 0;; ++i) {
     if (i >= list.move_count) {
       if (!moves.quiets_pending) break;
       moves.generate_rest(b);
       if (i >= list.move_count) break;
-      next_key = key_after_move<S>(entry_key, list.moves[i], b);
+      if (keys_ahead) next_key = key_after_move<S>(entry_key, list.moves[i], b);
     }
     const Move m = list.moves[i];
-    const uint64_t child_key = next_key;
-    if (i + 1 < list.move_count) {
+    uint64_t child_key = next_key;
+    if (keys_ahead && i + 1 < list.move_count) {
       next_key = key_after_move<S>(entry_key, list.moves[i + 1], b);
       hash_table.prefetch(next_key);
     }
@@ -280,6 +285,7 @@ template <Side S>
     any_legal = true;
     ++st.nodes;
     if (pv_node) pv_lines.current_line.moves[ply] = m;
+    if (!keys_ahead) child_key = entry_key ^ move_key_change<S>(m, undo, b);
     key_history.path_key[ply + 1] = child_key;
     b.hash_key = child_key;
     uint8_t child_depth = depth, gives_check = 0;

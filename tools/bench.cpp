@@ -80,7 +80,7 @@ void take_line(Reading& r) {
   } else if (std::strncmp(line, "bestmove ", 9) == 0) {
     ++r.bestmoves;
   } else if (std::strncmp(line, "WARNING", 7) == 0 || std::strstr(line, "ERROR")) {
-    if (r.complaints++ == 0) std::snprintf(r.first_complaint, sizeof r.first_complaint, "%s", line);
+    if (r.complaints++ == 0) std::snprintf(r.first_complaint, sizeof r.first_complaint, "%.200s", line);
   }
 }
 

@@ -34,8 +34,12 @@ void walk(Bitboard& b, int depth, const std::string& path, Tally& t) {
     ++t.moves;
     t.cleared_safe += safe;
     t.cleared_no_check += quiet;
-    if (safe) EXPECT_FALSE(own_attacked) << path << ' ' << text_of(m) << " cleared as safe";
-    if (quiet) EXPECT_FALSE(enemy_attacked) << path << ' ' << text_of(m) << " cleared as giving no check";
+    if (safe) {
+      EXPECT_FALSE(own_attacked) << path << ' ' << text_of(m) << " cleared as safe";
+    }
+    if (quiet) {
+      EXPECT_FALSE(enemy_attacked) << path << ' ' << text_of(m) << " cleared as giving no check";
+    }
     if (!own_attacked && depth > 1) walk<O>(b, depth - 1, path + ' ' + text_of(m), t);
     unmake_move<S>(b, m, undo);
     if (::testing::Test::HasFailure()) return;

@@ -45,41 +45,38 @@ static_assert(offsetof(Bitboard, castling_k) == offsetof(Bitboard, castling_Q) +
                   offsetof(MoveUndo, castling_k) == offsetof(MoveUndo, castling_Q) + 3,
               "the four castling rights follow one another");
 
-// The key change of a move of side S, given the move, make's undo record and the board after make.
+// The piece terms of a move of side S: the keys of what it lifts, puts and removes.
 template <Side S>
-inline uint64_t move_key_change(Move m, const MoveUndo& undo, const Bitboard& b) {
+inline uint64_t move_piece_keys(Move m) {
   using T = SideTraits<S>;
   constexpr unsigned c = S, o = opposite(S);
   const unsigned p = move_piece(m), f = move_from(m), t = move_to(m), x = move_captured(m), k = move_kind(m);
-  uint64_t change = ZOBRIST_WHITE_TO_MOVE;
+  // The two common kinds first, the others through the switch.
+  if (k == MOVE_QUIET) return piece_key(c, p, f) ^ piece_key(c, p, t);
+  if (k == MOVE_CAPTURE) return piece_key(c, p, f) ^ piece_key(c, p, t) ^ piece_key(o, x, t);
   switch (k) {
-    case MOVE_QUIET:
-      change ^= piece_key(c, p, f) ^ piece_key(c, p, t);
-      break;
-    case MOVE_CAPTURE:
-      change ^= piece_key(c, p, f) ^ piece_key(c, p, t) ^ piece_key(o, x, t);
-      break;
     case MOVE_CASTLING_LONG:
-      change ^= piece_key(c, p, f) ^ piece_key(c, p, t) ^ piece_key(c, ROOK, T::rook_long) ^
-                piece_key(c, ROOK, T::rook_long_to);
-      break;
+      return piece_key(c, p, f) ^ piece_key(c, p, t) ^ piece_key(c, ROOK, T::rook_long) ^
+             piece_key(c, ROOK, T::rook_long_to);
     case MOVE_CASTLING_SHORT:
-      change ^= piece_key(c, p, f) ^ piece_key(c, p, t) ^ piece_key(c, ROOK, T::rook_short) ^
-                piece_key(c, ROOK, T::rook_short_to);
-      break;
+      return piece_key(c, p, f) ^ piece_key(c, p, t) ^ piece_key(c, ROOK, T::rook_short) ^
+             piece_key(c, ROOK, T::rook_short_to);
     case MOVE_TAKING_PASSAGE:
-      change ^= piece_key(c, p, f) ^ piece_key(c, p, t) ^ piece_key(o, x, t - T::push);
-      break;
+      return piece_key(c, p, f) ^ piece_key(c, p, t) ^ piece_key(o, x, t - T::push);
     case MOVE_PROMOTION_N: case MOVE_PROMOTION_B: case MOVE_PROMOTION_R: case MOVE_PROMOTION_Q:
-      change ^= piece_key(c, p, f) ^ piece_key(c, k - 10, t);
-      break;
+      return piece_key(c, p, f) ^ piece_key(c, k - 10, t);
     case MOVE_CAPTURE_PROMOTION_N: case MOVE_CAPTURE_PROMOTION_B:
     case MOVE_CAPTURE_PROMOTION_R: case MOVE_CAPTURE_PROMOTION_Q:
-      change ^= piece_key(c, p, f) ^ piece_key(c, k - 20, t) ^ piece_key(o, x, t);
-      break;
+      return piece_key(c, p, f) ^ piece_key(c, k - 20, t) ^ piece_key(o, x, t);
     default:
-      break;
+      return 0;
   }
+}
+
+// The key change of a move of side S, given the move, make's undo record and the board after make.
+template <Side S>
+inline uint64_t move_key_change(Move m, const MoveUndo& undo, const Bitboard& b) {
+  uint64_t change = ZOBRIST_WHITE_TO_MOVE ^ move_piece_keys<S>(m);
   // Most moves change no castling right: the four rights are compared at once first.
   uint32_t rights_before, rights_after;
   std::memcpy(&rights_before, &undo.castling_Q, sizeof rights_before);
@@ -102,38 +99,12 @@ template <Side S>
 inline uint64_t key_after_move(uint64_t key, Move m, const Bitboard& b) {
   using T = SideTraits<S>;
   constexpr Side O = opposite(S);
-  constexpr unsigned c = S, o = O;
   constexpr uint64_t own_long = S == WHITE ? ZOBRIST_CASTLING_Q : ZOBRIST_CASTLING_q;
   constexpr uint64_t own_short = S == WHITE ? ZOBRIST_CASTLING_K : ZOBRIST_CASTLING_k;
   constexpr uint64_t their_long = S == WHITE ? ZOBRIST_CASTLING_q : ZOBRIST_CASTLING_Q;
   constexpr uint64_t their_short = S == WHITE ? ZOBRIST_CASTLING_k : ZOBRIST_CASTLING_K;
   const unsigned p = move_piece(m), f = move_from(m), t = move_to(m), x = move_captured(m), k = move_kind(m);
-  key ^= ZOBRIST_WHITE_TO_MOVE;
-  // The two common kinds first, the others through the switch.
-  if (k == MOVE_QUIET) key ^= piece_key(c, p, f) ^ piece_key(c, p, t);
-  else if (k == MOVE_CAPTURE) key ^= piece_key(c, p, f) ^ piece_key(c, p, t) ^ piece_key(o, x, t);
-  else switch (k) {
-    case MOVE_CASTLING_LONG:
-      key ^= piece_key(c, p, f) ^ piece_key(c, p, t) ^ piece_key(c, ROOK, T::rook_long) ^
-             piece_key(c, ROOK, T::rook_long_to);
-      break;
-    case MOVE_CASTLING_SHORT:
-      key ^= piece_key(c, p, f) ^ piece_key(c, p, t) ^ piece_key(c, ROOK, T::rook_short) ^
-             piece_key(c, ROOK, T::rook_short_to);
-      break;
-    case MOVE_TAKING_PASSAGE:
-      key ^= piece_key(c, p, f) ^ piece_key(c, p, t) ^ piece_key(o, x, t - T::push);
-      break;
-    case MOVE_PROMOTION_N: case MOVE_PROMOTION_B: case MOVE_PROMOTION_R: case MOVE_PROMOTION_Q:
-      key ^= piece_key(c, p, f) ^ piece_key(c, k - 10, t);
-      break;
-    case MOVE_CAPTURE_PROMOTION_N: case MOVE_CAPTURE_PROMOTION_B:
-    case MOVE_CAPTURE_PROMOTION_R: case MOVE_CAPTURE_PROMOTION_Q:
-      key ^= piece_key(c, p, f) ^ piece_key(c, k - 20, t) ^ piece_key(o, x, t);
-      break;
-    default:
-      break;
-  }
+  key ^= ZOBRIST_WHITE_TO_MOVE ^ move_piece_keys<S>(m);
   // A right changes when make clears one that is set; without rights nothing changes.
   uint32_t rights;
   std::memcpy(&rights, &b.castling_Q, sizeof rights);

@@ -46,15 +46,14 @@ template <Side S>
   constexpr Side O = opposite(S);
   int32_t best = s;
   bool raised = false;
+  // The stand pat that cuts off has already returned in quiescence().
   if constexpr (S == WHITE) {
     if (s > alpha) {
-      if (s >= beta) return s;
       alpha = s;
       raised = true;
     }
   } else {
     if (s < beta) {
-      if (s <= alpha) return s;
       beta = s;
       raised = true;
     }

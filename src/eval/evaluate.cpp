@@ -107,22 +107,44 @@ inline int count_up_to_three(uint64_t set) {
 }
 
 // Squares of a rook's file it can see up and down to the first piece, that piece included
-// unless it is an own piece. Counted from the distances to the nearest pieces.
+// unless it is an own piece. The file is read as one byte, a bit per rank; per rank of the rook
+// and pattern of the file, a table holds the ranks it sees.
+inline uint32_t file_byte(uint64_t set, int file) {
+  return uint32_t((((set >> file) & FILE_A) * 0x0102040810204080ULL) >> 56);
+}
+
+using FileSight = std::array<std::array<uint8_t, 256>, 8>;
+
+constexpr FileSight make_file_sight() {
+  FileSight t{};
+  for (int r = 0; r < 8; ++r)
+    for (int pattern = 0; pattern < 256; ++pattern) {
+      int seen = 0;
+      for (int up = r + 1; up < 8; ++up) {
+        seen |= 1 << up;
+        if (pattern & (1 << up)) break;
+      }
+      for (int down = r - 1; down >= 0; --down) {
+        seen |= 1 << down;
+        if (pattern & (1 << down)) break;
+      }
+      t[r][pattern] = uint8_t(seen);
+    }
+  return t;
+}
+constexpr FileSight file_sight = make_file_sight();
+
+constexpr std::array<uint8_t, 256> make_byte_counts() {
+  std::array<uint8_t, 256> t{};
+  for (int v = 0; v < 256; ++v)
+    for (int i = 0; i < 8; ++i) t[v] += (v >> i) & 1;
+  return t;
+}
+constexpr std::array<uint8_t, 256> byte_counts = make_byte_counts();
+
 inline int rook_file_mobility(int s, uint64_t occupied, uint64_t own) {
-  int count;
-  if (const uint64_t up = ray_N[s] & occupied) {
-    const int b = bit_scan_forward(up);
-    count = ((b - s) >> 3) - ((own & square_bit[b]) != 0);
-  } else {
-    count = 7 - (s >> 3);
-  }
-  if (const uint64_t down = ray_S[s] & occupied) {
-    const int b = bit_scan_reverse(down);
-    count += ((s - b) >> 3) - ((own & square_bit[b]) != 0);
-  } else {
-    count += s >> 3;
-  }
-  return count;
+  const int file = s & 7;
+  return byte_counts[file_sight[s >> 3][file_byte(occupied, file)] & ~file_byte(own, file)];
 }
 
 // Squares strictly below / above some square of a set, on the same file.

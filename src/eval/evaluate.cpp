@@ -239,7 +239,7 @@ struct PawnEntry {
 // fit the entry's fields.
 static_assert(16 * (127 + 100 + 30) + 80 <= INT16_MAX);
 
-constexpr int PAWN_TABLE_BITS = 13;
+constexpr int PAWN_TABLE_BITS = 11;
 PawnEntry pawn_table[1 << PAWN_TABLE_BITS];
 
 inline const PawnEntry& pawn_entry(uint64_t white_pawns, uint64_t black_pawns) {

@@ -17,26 +17,38 @@ namespace valmo {
 // scores is part of the search's behaviour, so it is kept as it is: entry i is held aside while
 // it is exchanged with each later entry of a higher score. A list already in descending order
 // would see no exchange.
-inline void sort_captures(MoveList& list) {
+//
+// One pass settles entry i and touches only the entries from i on, so the passes can also be
+// run one at a time, just before the entry is needed (the quiescence search, where most nodes
+// cut off at the first capture, does so).
+inline void sort_pass(MoveList& list, unsigned i) {
+  const unsigned n = list.capture_count;
+  Move move = list.moves[i];
+  int32_t score = list.scores[i];
+  for (unsigned j = i + 1; j < n; ++j)
+    if (score < list.scores[j]) {
+      const Move m = list.moves[j];
+      const int32_t s = list.scores[j];
+      list.moves[j] = move;
+      list.scores[j] = score;
+      move = m;
+      score = s;
+    }
+  list.moves[i] = move;
+  list.scores[i] = score;
+}
+
+// Whether the capture entries are already in descending order, so that no pass would change them.
+inline bool captures_in_order(const MoveList& list) {
   const unsigned n = list.capture_count;
   unsigned sorted = 1;
   while (sorted < n && list.scores[sorted - 1] >= list.scores[sorted]) ++sorted;
-  if (sorted >= n) return;
-  for (unsigned i = 0; i + 1 < n; ++i) {
-    Move move = list.moves[i];
-    int32_t score = list.scores[i];
-    for (unsigned j = i + 1; j < n; ++j)
-      if (score < list.scores[j]) {
-        const Move m = list.moves[j];
-        const int32_t s = list.scores[j];
-        list.moves[j] = move;
-        list.scores[j] = score;
-        move = m;
-        score = s;
-      }
-    list.moves[i] = move;
-    list.scores[i] = score;
-  }
+  return sorted >= n;
+}
+
+inline void sort_captures(MoveList& list) {
+  if (captures_in_order(list)) return;
+  for (unsigned i = 0; i + 1 < list.capture_count; ++i) sort_pass(list, i);
 }
 
 // Moves the entry holding `move`, searched from index `place` on, to `place`.

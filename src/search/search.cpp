@@ -86,12 +86,13 @@ template <Side S>
     }
     MoveList list;
     generate_captures<S>(list, b);
-    sort_captures(list);
+    const bool in_order = captures_in_order(list);
     targets = b.capture_targets_saved;
 
     baseline = best;
     MoveUndo undo;
     for (unsigned i = 0; i < list.capture_count; ++i) {
+      if (!in_order) sort_pass(list, i);
       const Move m = list.moves[i];
       make_move<S>(b, m, undo);
       if (collect_pv) pv_lines.current_line.moves[ply] = m;

@@ -204,7 +204,7 @@ inline uint32_t file_bytes(uint64_t set) {
 
 // The pawn terms that depend on the two pawn sets alone: unopposed, passed and doubled pawns,
 // from white's point of view.
-int structure_score(uint64_t white_pawns, uint64_t black_pawns) {
+inline int structure_score(uint64_t white_pawns, uint64_t black_pawns) {
   int score = 0;
   // A white pawn is opposed when it stands below a black pawn of its file, a black pawn when it
   // stands above a white one.
@@ -223,38 +223,6 @@ int structure_score(uint64_t white_pawns, uint64_t black_pawns) {
   files = (files & 0x3333u) + ((files >> 2) & 0x3333u);
   files = (files + (files >> 4)) & 0x0F0Fu;  // the white count in the low byte, black's above
   return score + 10 * (int(files >> 8) - int(files & 0xFF));
-}
-
-// The pawn part of the score of one pawn structure, for each placement table the kings can
-// select. The search meets few structures, many times over, so they are kept in a table
-// indexed by a hash of the two sets; an entry holds the sets it was worked out for, so a hit
-// is exact. The zeroed table is already right for the structure without pawns.
-struct PawnEntry {
-  uint64_t white_pawns, black_pawns;
-  int16_t white_total[4];      // white's placement by table, plus the structure terms
-  int16_t black_placement[4];  // black's placement by table
-};
-
-// Sixteen pawns at the largest placement, passed and unopposed values, and eight doubled files,
-// fit the entry's fields.
-static_assert(16 * (127 + 100 + 30) + 80 <= INT16_MAX);
-
-constexpr int PAWN_TABLE_BITS = 11;
-PawnEntry pawn_table[1 << PAWN_TABLE_BITS];
-
-inline const PawnEntry& pawn_entry(uint64_t white_pawns, uint64_t black_pawns) {
-  const uint64_t mixed = white_pawns * 0x9E3779B97F4A7C15ULL ^ black_pawns * 0xC2B2AE3D27D4EB4FULL;
-  PawnEntry& e = pawn_table[mixed >> (64 - PAWN_TABLE_BITS)];
-  if (e.white_pawns != white_pawns || e.black_pawns != black_pawns) [[unlikely]] {
-    e.white_pawns = white_pawns;
-    e.black_pawns = black_pawns;
-    const int structure = structure_score(white_pawns, black_pawns);
-    for (int t = 0; t < 4; ++t) {
-      e.white_total[t] = int16_t(placement(white_placement_sums[t], white_pawns) + structure);
-      e.black_placement[t] = int16_t(placement(black_placement_sums[t], black_pawns));
-    }
-  }
-  return e;
 }
 
 }  // namespace
@@ -290,10 +258,12 @@ int32_t eval_positional(const Bitboard& b) {
     score -= king_middlegame_black[bk] - shield;
   }
 
-  // Pawn placement and structure, from the table of pawn structures.
-  const PawnEntry& pawns = pawn_entry(white_pawns, black_pawns);
-  score += pawns.white_total[white_endgame ? 0 : white_king_zone[wk]];
-  score -= pawns.black_placement[black_endgame ? 0 : black_king_zone[bk]];
+  // Pawn placement, by the table each king selects, and structure.
+  const int white_table = white_endgame ? 0 : white_king_zone[wk];
+  const int black_table = black_endgame ? 0 : black_king_zone[bk];
+  score += placement(white_placement_sums[white_table], white_pawns);
+  score -= placement(black_placement_sums[black_table], black_pawns);
+  score += structure_score(white_pawns, black_pawns);
 
   for (uint64_t set = b.white_piece[ROOK]; set;)
     score += rook_file_mobility(pop_lowest(set), b.all_piece, b.all_white_piece);

@@ -71,6 +71,27 @@ TEST_F(Ordering, CaptureSortIsTheExchangeSortOverTheCaptureEntriesOnly) {
   }
 }
 
+// The quiescence search runs the sort a pass at a time, just before it takes each capture: every
+// pass must leave the entries before it alone and settle its own entry as the whole sort would.
+TEST_F(Ordering, SortPassesOneAtATimeSettleTheEntriesOfTheWholeSort) {
+  const std::vector<int32_t> lists[] = {
+      {1, 1, 2},  {46, 9, 19, 46, 9}, {5, 15, 49, 25, 12, 49, 5}, {-6, 0, -6, 0, 3}, {7},
+  };
+  for (const std::vector<int32_t>& scores : lists) {
+    const unsigned n = unsigned(scores.size());
+    MoveList whole = make_list(scores, n);
+    sort_captures(whole);
+    MoveList lazy = make_list(scores, n);
+    for (unsigned i = 0; i < n; ++i) {
+      const MoveList before = lazy;
+      sort_pass(lazy, i);
+      for (unsigned k = 0; k < i; ++k) EXPECT_EQ(lazy.moves[k], before.moves[k]) << "pass " << i << " moved entry " << k;
+      EXPECT_EQ(lazy.moves[i], whole.moves[i]) << "entry " << i << " of " << ::testing::PrintToString(scores);
+      EXPECT_EQ(lazy.scores[i], whole.scores[i]);
+    }
+  }
+}
+
 TEST_F(Ordering, KillersArePulledToStartAndStartPlusOneShiftingTheEntriesBetween) {
   constexpr Move ABSENT = make_move_word(0, MOVE_QUIET, 40, 48, KNIGHT);  // in no list
   struct Case {

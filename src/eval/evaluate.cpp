@@ -7,6 +7,7 @@
 #include "board/bitops.h"
 #include "board/types.h"
 #include "eval/eval_tables.h"
+#include "eval/pawn_structure.h"
 
 namespace valmo {
 
@@ -147,84 +148,6 @@ inline int rook_file_mobility(int s, uint64_t occupied, uint64_t own) {
   return byte_counts[file_sight[s >> 3][file_byte(occupied, file)] & ~file_byte(own, file)];
 }
 
-// Squares strictly below / above some square of a set, on the same file.
-inline uint64_t span_down(uint64_t set) {
-  set >>= 8;
-  set |= set >> 8;
-  set |= set >> 16;
-  return set | (set >> 32);
-}
-inline uint64_t span_up(uint64_t set) {
-  set <<= 8;
-  set |= set << 8;
-  set |= set << 16;
-  return set | (set << 32);
-}
-
-// The unopposed and passed pawn terms of one side, given its pawns and the span of the enemy
-// pawns that oppose them (the squares behind an enemy pawn, seen from this side). A pawn with
-// no enemy pawn ahead on its file earns 10, and 10 more for each neighbouring file without an
-// enemy pawn ahead of it; it is passed when both neighbouring files are free (an edge file
-// counts as free).
-struct PawnTerms {
-  int bonus_count;       // the 10-point terms
-  uint64_t passed;
-};
-
-// Bits of a set counted in fields of four: each field holds the count of its four bits.
-inline uint64_t nibble_counts(uint64_t set) {
-  set -= (set >> 1) & 0x5555555555555555ULL;
-  return (set & 0x3333333333333333ULL) + ((set >> 2) & 0x3333333333333333ULL);
-}
-
-// The total of nibble counts summed from several sets (each field at most 15).
-inline int total_of(uint64_t nibbles) {
-  const uint64_t bytes = (nibbles & 0x0F0F0F0F0F0F0F0FULL) + ((nibbles >> 4) & 0x0F0F0F0F0F0F0F0FULL);
-  return int((bytes * 0x0101010101010101ULL) >> 56);
-}
-
-inline PawnTerms pawn_terms(uint64_t own, uint64_t enemy_span) {
-  const uint64_t unopposed = own & ~enemy_span;
-  const uint64_t right_free = unopposed & ~FILE_H & ~(enemy_span >> 1);
-  const uint64_t left_free = unopposed & ~FILE_A & ~(enemy_span << 1);
-  const uint64_t passed = (right_free & FILE_A) | (left_free & FILE_H) | (right_free & left_free);
-  // Each unopposed pawn earns 1, 2 or 3 tens: its parity is in unopposed ^ right ^ left and its
-  // second bit in right | left (both neighbour sets are parts of the unopposed set).
-  const uint64_t ones = unopposed ^ right_free ^ left_free, twos = right_free | left_free;
-  return {total_of(nibble_counts(ones) + 2 * nibble_counts(twos)), passed};
-}
-
-// Files holding a square of each set, as one byte per set: white's in the low byte.
-inline uint32_t file_bytes(uint64_t set) {
-  set |= set >> 32;
-  set |= set >> 16;
-  set |= set >> 8;
-  return uint32_t(set) & 0xFF;
-}
-
-// The pawn terms that depend on the two pawn sets alone: unopposed, passed and doubled pawns,
-// from white's point of view.
-inline int structure_score(uint64_t white_pawns, uint64_t black_pawns) {
-  int score = 0;
-  // A white pawn is opposed when it stands below a black pawn of its file, a black pawn when it
-  // stands above a white one.
-  const uint64_t below_black = span_down(black_pawns), above_white = span_up(white_pawns);
-  const PawnTerms white_terms = pawn_terms(white_pawns, below_black);
-  score += 10 * white_terms.bonus_count;
-  for (uint64_t set = white_terms.passed; set;) score += passed_pawn_white[pop_lowest(set)];
-  const PawnTerms black_terms = pawn_terms(black_pawns, above_white);
-  score -= 10 * black_terms.bonus_count;
-  for (uint64_t set = black_terms.passed; set;) score -= passed_pawn_black[pop_lowest(set)];
-
-  // Doubled pawns, once per file however many stand there: the files with a pawn above
-  // (white) or below (black) another pawn of the same side.
-  uint32_t files = file_bytes(white_pawns & above_white) | (file_bytes(black_pawns & below_black) << 8);
-  files -= (files >> 1) & 0x5555u;
-  files = (files & 0x3333u) + ((files >> 2) & 0x3333u);
-  files = (files + (files >> 4)) & 0x0F0Fu;  // the white count in the low byte, black's above
-  return score + 10 * (int(files >> 8) - int(files & 0xFF));
-}
-
 }  // namespace
 
 int32_t eval_positional(const Bitboard& b) {
@@ -263,7 +186,7 @@ int32_t eval_positional(const Bitboard& b) {
   const int black_table = black_endgame ? 0 : black_king_zone[bk];
   score += placement(white_placement_sums[white_table], white_pawns);
   score -= placement(black_placement_sums[black_table], black_pawns);
-  score += structure_score(white_pawns, black_pawns);
+  score += pawn_structure_score(white_pawns, black_pawns);
 
   for (uint64_t set = b.white_piece[ROOK]; set;)
     score += rook_file_mobility(pop_lowest(set), b.all_piece, b.all_white_piece);

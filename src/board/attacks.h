@@ -160,9 +160,12 @@ struct KingSafety {
   bool attacked;   // the own king is attacked before the move
   uint64_t lines;  // lines from the own king holding an enemy slider of that line
 
-  explicit KingSafety(const Bitboard& b) {
+  explicit KingSafety(const Bitboard& b) : KingSafety(b, king_attacked<S>(b) != 0) {}
+
+  // With the answer to "is the own king attacked?" from a caller that already has it.
+  KingSafety(const Bitboard& b, bool own_attacked) {
     constexpr Side O = opposite(S);
-    attacked = king_attacked<S>(b) != 0;
+    attacked = own_attacked;
     lines = 0;
     if (const uint64_t king = side_pieces<S>(b)[KING]) {
       const uint64_t* them = side_pieces<O>(b);
@@ -191,7 +194,10 @@ struct MoveFilter {
   uint64_t enemy_lines;       // lines from the enemy king holding an own slider of that line
   uint64_t reach[7];          // by piece type: squares from which it attacks the enemy king
 
-  explicit MoveFilter(const Bitboard& b) : own(b) {
+  explicit MoveFilter(const Bitboard& b) : MoveFilter(b, king_attacked<S>(b) != 0) {}
+
+  // With the own king's state from a caller that already has it (a search node's in_check).
+  MoveFilter(const Bitboard& b, bool own_attacked) : own(b, own_attacked) {
     constexpr Side O = opposite(S);
     enemy_attacked = king_attacked<O>(b) != 0;
     enemy_lines = 0;

@@ -263,7 +263,7 @@ template <Side S>
     next_key = key_after_move<S>(entry_key, list.moves[0], b);
     hash_table.prefetch(next_key);
   }
-  const MoveFilter<S> filter(b);
+  const MoveFilter<S> filter(b, in_check != 0);  // in_check is the attack test of this node, made by its parent
   for (uint8_t i = 0;; ++i) {
     if (i >= list.move_count) {
       if (!moves.quiets_pending) break;

@@ -173,6 +173,9 @@ struct KingSafety {
     }
   }
 
+  // Settles no move: every move takes the attack test.
+  KingSafety() : attacked(true), lines(~uint64_t(0)) {}
+
   // True when the move certainly leaves the own king unattacked.
   bool keeps_king_safe(Move m) const {
     return !attacked && move_piece(m) != KING && move_kind(m) != MOVE_TAKING_PASSAGE &&
@@ -220,6 +223,9 @@ struct MoveFilter {
     }
   }
 
+  // Settles no move: every move takes both attack tests.
+  static MoveFilter settling_nothing() { return MoveFilter(); }
+
   bool keeps_king_safe(Move m) const { return own.keeps_king_safe(m); }
 
   // True when the move certainly leaves the enemy king unattacked.
@@ -228,6 +234,9 @@ struct MoveFilter {
     if (enemy_attacked || (kind != MOVE_QUIET && kind != MOVE_CAPTURE)) return false;
     return !(enemy_lines & square_bit[move_from(m)]) && !(reach[move_piece(m)] & square_bit[move_to(m)]);
   }
+
+ private:
+  MoveFilter() : enemy_attacked(true), enemy_lines(~uint64_t(0)), reach{} {}
 };
 
 }  // namespace valmo

@@ -263,7 +263,10 @@ template <Side S>
     next_key = key_after_move<S>(entry_key, list.moves[0], b);
     hash_table.prefetch(next_key);
   }
-  const MoveFilter<S> filter(b, in_check != 0);  // in_check is the attack test of this node, made by its parent
+  // The filter is set up once the first move has been searched: most nodes that cut off do so
+  // at their first move, which takes the full attack tests instead. (in_check is this node's
+  // own attack test, made by its parent.)
+  MoveFilter<S> filter = MoveFilter<S>::settling_nothing();
   for (uint8_t i = 0;; ++i) {
     if (i >= list.move_count) {
       if (!moves.quiets_pending) break;
@@ -271,6 +274,7 @@ template <Side S>
       if (i >= list.move_count) break;
       if (keys_ahead) next_key = key_after_move<S>(entry_key, list.moves[i], b);
     }
+    if (i == 1) filter = MoveFilter<S>(b, in_check != 0);
     const Move m = list.moves[i];
     uint64_t child_key = next_key;
     if (keys_ahead && i + 1 < list.move_count) {
@@ -333,7 +337,7 @@ template <Side S>
   }
 
   if (!any_legal) {
-    const int32_t score = filter.own.attacked ? (S == WHITE ? -1 : 1) * (MATE_SCORE - 1000 * int32_t(ply)) : 0;
+    const int32_t score = in_check ? (S == WHITE ? -1 : 1) * (MATE_SCORE - 1000 * int32_t(ply)) : 0;
     if (pv_node) pv_close_line(score, ply);
     return score;
   }

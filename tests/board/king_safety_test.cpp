@@ -17,7 +17,8 @@ struct Tally {
 };
 
 // Every generated move of a tree walk: a move the filter clears as safe leaves the own king
-// unattacked, and one it clears as giving no check leaves the enemy king unattacked.
+// unattacked, and one it clears as giving no check leaves the enemy king unattacked. The filter
+// that stands in before a node's filter is set up clears nothing.
 template <Side S>
 void walk(Bitboard& b, int depth, const std::string& path, Tally& t) {
   constexpr Side O = opposite(S);
@@ -25,10 +26,12 @@ void walk(Bitboard& b, int depth, const std::string& path, Tally& t) {
   generate_captures<S>(list, b);
   generate_quiet<S>(list, b);
   const MoveFilter<S> filter(b);
+  const MoveFilter<S> none = MoveFilter<S>::settling_nothing();
   MoveUndo undo;
   for (unsigned i = 0; i < list.move_count; ++i) {
     const Move m = list.moves[i];
     const bool safe = filter.keeps_king_safe(m), quiet = filter.gives_no_check(m);
+    EXPECT_FALSE(none.keeps_king_safe(m) || none.gives_no_check(m)) << path << ' ' << text_of(m);
     make_move<S>(b, m, undo);
     const bool own_attacked = king_attacked<S>(b) != 0, enemy_attacked = king_attacked<O>(b) != 0;
     ++t.moves;

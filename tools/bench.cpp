@@ -9,7 +9,9 @@
 
 #include "board/bitboard.h"
 #include "search/interrupt.h"
-#include "search/io.h"
+#include "io/output.h"
+#include "io/input.h"
+#include "io/clock.h"
 #include "search/search.h"
 #include "uci/command_loop.h"
 

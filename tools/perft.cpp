@@ -10,9 +10,10 @@
 #include "board/attacks.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
+#include "board/move_text.h"
 #include "board/side_traits.h"
-#include "search/io.h"
-#include "uci/position.h"
+#include "io/output.h"
+#include "board/fen.h"
 
 namespace {
 
@@ -41,7 +42,10 @@ uint64_t perft(Bitboard& b, int depth) {
     if (safe || !king_attacked<S>(b)) {
       const uint64_t n = depth > 1 ? perft<O>(b, depth - 1) : 1;
       total += n;
-      if constexpr (Root) TextLine().move(m).text(": ").unsigned_number(n).text("\n").write();
+      if constexpr (Root) {
+        TextLine line;
+        append_move(line, m).text(": ").unsigned_number(n).text("\n").write();
+      }
     }
     unmake_move<S>(b, m, undo);
   }

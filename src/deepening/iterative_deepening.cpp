@@ -1,9 +1,13 @@
 #include "deepening/iterative_deepening.h"
+#include "io/clock.h"
+#include "io/program_end.h"
+#include "io/output.h"
 
 #include <cstring>
 
 #include "board/attacks.h"
 #include "board/make_move.h"
+#include "board/move_text.h"
 #include "board/movegen.h"
 #include "board/side_traits.h"
 #include "board/zobrist.h"
@@ -231,7 +235,7 @@ void iterative_deepening(Bitboard& b, const GoLimits& limits) {
   if (legal_count == 0) {
     out.text("(none)");  // mate or stalemate at the root
   } else if (line.length > 0 && contains(legal, legal_count, line.moves[0])) {
-    out.move(line.moves[0]);
+    append_move(out, line.moves[0]);
   } else {
     // No iteration ran (depth 0): the move the first iteration would search first.
     sort_captures(list);
@@ -242,7 +246,7 @@ void iterative_deepening(Bitboard& b, const GoLimits& limits) {
         first = list.moves[i];
         break;
       }
-    out.move(first);
+    append_move(out, first);
   }
   out.text("\n");
   out.write();

@@ -7,7 +7,7 @@ namespace {
 constexpr int32_t MATE_REPORT = 900000;  // beyond this a score is reported as a mate
 
 void append_line(TextLine& out, const PvLine& line) {
-  for (unsigned i = 0; i < line.length; ++i) out.move(line.moves[i]).text(" ");
+  for (unsigned i = 0; i < line.length; ++i) append_move(out, line.moves[i]).text(" ");
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ void append_score(TextLine& out, Side side, int32_t score, uint8_t length) {
 
 void print_currmove(Move move, uint8_t currmovenumber, uint8_t depth) {
   TextLine out;
-  out.text("info currmove ").move_squares(move).text(" currmovenumber ").number(currmovenumber);
+  append_move_squares(out.text("info currmove "), move).text(" currmovenumber ").number(currmovenumber);
   out.text(" depth ").number(depth).text("\n");
   out.write();
 }

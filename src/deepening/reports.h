@@ -5,7 +5,8 @@
 #include <cstdint>
 
 #include "board/types.h"
-#include "search/io.h"
+#include "board/move_text.h"
+#include "io/output.h"
 #include "search/records.h"
 
 namespace valmo {

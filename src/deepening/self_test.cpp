@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "board/types.h"
-#include "search/io.h"
+#include "io/output.h"
 
 namespace valmo {
 

@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 
-#include "search/io.h"
+#include "io/output.h"
+#include "io/program_end.h"
 
 namespace valmo {
 

@@ -1,22 +1,17 @@
 #include "search/interrupt.h"
 
-#include <time.h>
-
 #include <cstring>
 
 #include "hash/hash.h"
-#include "search/io.h"
+#include "io/output.h"
+#include "io/input.h"
+#include "io/program_end.h"
+#include "io/clock.h"
 
 namespace valmo {
 
 SearchClock search_clock;
 InterruptGuards interrupt_guards;
-
-int64_t process_time_micros() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return int64_t(ts.tv_sec) * 1000000 + int64_t(ts.tv_nsec) / 1000;
-}
 
 bool half_clock_passed() {
   return interrupt_guards.half_clock_micros > 0 &&

@@ -8,14 +8,12 @@
 #include <cstdint>
 
 #include "search/records.h"
+#include "io/clock.h"
 
 namespace valmo {
 
 // The answer to "isready", between searches and during one.
 inline constexpr char READY_REPLY[] = "readyok \n\n";
-
-// Processor time of the process (user plus system), in microseconds.
-int64_t process_time_micros();
 
 struct SearchClock {
   int64_t start_ticks;

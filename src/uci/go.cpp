@@ -5,7 +5,9 @@
 
 #include "hash/hash.h"
 #include "search/interrupt.h"
-#include "search/io.h"
+#include "io/output.h"
+#include "io/program_end.h"
+#include "io/clock.h"
 #include "uci/numbers.h"
 
 namespace valmo {

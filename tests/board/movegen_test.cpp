@@ -15,7 +15,7 @@
 #include "board/movegen.h"
 #include "board_fixture.h"
 #include "rules.h"
-#include "search/io.h"
+#include "board/fen.h"
 #include "uci/position.h"
 
 namespace valmo {

@@ -13,7 +13,7 @@
 #include "board/movegen.h"
 #include "board_fixture.h"
 #include "engine_session.h"
-#include "uci/position.h"
+#include "board/fen.h"
 
 namespace valmo {
 namespace {

@@ -9,7 +9,7 @@
 #include "board/types.h"
 #include "deepening/reports.h"
 #include "engine_session.h"
-#include "search/io.h"
+#include "io/output.h"
 #include "search/records.h"
 
 namespace valmo {

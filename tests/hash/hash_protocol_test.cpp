@@ -9,7 +9,6 @@
 #include "engine_session.h"
 #include "hash/hash.h"
 #include "protocol_texts.h"
-#include "search/io.h"
 #include "uci/command_loop.h"
 
 namespace valmo::testing {

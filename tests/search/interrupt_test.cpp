@@ -17,7 +17,8 @@
 #include "hash/hash.h"
 #include "rules.h"
 #include "search/interrupt.h"
-#include "search/io.h"
+#include "io/input.h"
+#include "io/clock.h"
 #include "search/records.h"
 #include "search_fixture.h"
 

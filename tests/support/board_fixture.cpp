@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "uci/position.h"
+#include "board/fen.h"
 
 namespace valmo::testing {
 

@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstring>
 
-#include "search/io.h"
+#include "io/output.h"
+#include "io/input.h"
+#include "io/program_end.h"
 #include "uci/command_loop.h"
 
 namespace valmo::testing {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "hash/hash.h"
-#include "search/io.h"
+#include "io/input.h"
 #include "search/records.h"
 #include "search/search.h"
 #include "uci/command_loop.h"

@@ -12,18 +12,19 @@
 #include "board/bitboard.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
+#include "board/move_text.h"
 #include "board/zobrist.h"
 #include "engine_session.h"
 #include "eval/evaluate.h"
 #include "hash/hash.h"
 #include "protocol_texts.h"
 #include "rules.h"
-#include "search/io.h"
+#include "io/output.h"
 #include "search/records.h"
 #include "search/search.h"
 #include "uci/command_loop.h"
 #include "uci/go.h"
-#include "uci/position.h"
+#include "board/fen.h"
 
 namespace valmo::testing {
 namespace {
@@ -494,7 +495,7 @@ TEST(HostileMoveList, CrowdedPositionsFitTheList) {
         if (black_king_attacked(after)) continue;
       }
       TextLine text;
-      text.move(list.moves[i]);
+      append_move(text, list.moves[i]);
       legal.emplace_back(text.data(), text.size());
     }
     const auto position = rules::Position::from_fen(c.fen);

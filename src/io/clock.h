@@ -1,0 +1,21 @@
+// The two clocks: the process's processor time, which plans the search, and the monotonic
+// wall clock, which a front end's clock follows.
+#pragma once
+
+#include <cstdint>
+
+namespace valmo {
+
+// Processor time of the process (user plus system), in microseconds.
+int64_t process_time_micros();
+
+// Monotonic time in microseconds, from an arbitrary origin. The C library answers it without a
+// system call, so the search may read it often.
+int64_t wall_time_micros();
+
+// Replaces where wall_time_micros reads (the monotonic clock when null); returns the previous
+// source. Tests drive the clock this way.
+using WallClock = int64_t (*)();
+WallClock set_wall_clock(WallClock clock);
+
+}  // namespace valmo

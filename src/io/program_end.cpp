@@ -1,0 +1,24 @@
+#include "io/program_end.h"
+
+#include <cstdlib>
+
+namespace valmo {
+
+namespace {
+
+ExitHandler exit_handler = nullptr;
+
+}  // namespace
+
+ExitHandler set_exit_handler(ExitHandler handler) {
+  ExitHandler old = exit_handler;
+  exit_handler = handler;
+  return old;
+}
+
+void end_program(int status) {
+  if (exit_handler) exit_handler(status);
+  std::exit(status);
+}
+
+}  // namespace valmo

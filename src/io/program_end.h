@@ -1,0 +1,12 @@
+// Every way out of the program goes through end_program; a handler (tests, the fuzzer) may
+// unwind instead of ending the process.
+#pragma once
+
+namespace valmo {
+
+using ExitHandler = void (*)(int status);
+
+[[noreturn]] void end_program(int status);
+ExitHandler set_exit_handler(ExitHandler handler);
+
+}  // namespace valmo

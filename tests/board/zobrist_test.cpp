@@ -1,5 +1,6 @@
 // Position keys: the fixed keys, the filling of the piece table from rand(), the key from
-// scratch, and the incremental change of a move against the key from scratch.
+// scratch, and the incremental change of a move and the key worked out ahead of make against
+// the key from scratch.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -203,15 +204,29 @@ TEST_F(Keys, FixedKeysInTheChangeOfAMove) {
   }
 }
 
-// After every generated move, legal or not, the key kept in step by the move's change equals the
-// key computed from scratch; after unmake the saved key is written back, as the search does.
+// What a tree walk met, by side (index 1 white): moves of each kind, and moves that cleared a
+// castling right of the side moving and of the other side.
+struct WalkTally {
+  uint64_t moves = 0;
+  uint64_t kinds[2][26] = {};
+  uint64_t own_right_cleared[2] = {};
+  uint64_t their_right_cleared[2] = {};
+};
+
+// After every generated move, legal or not, the three keys the engine gives the child must be
+// the key from scratch: the one the search works out from the board before make
+// (key_after_move, for nodes two or more plies from their horizon), the one it keeps in step
+// after make nearer the horizon (move_key_change) and the one of the root moves
+// (update_hash_key). After unmake the saved key is written back, as the search does.
 template <Side S>
-void walk(Bitboard& b, int depth, std::vector<Move>& path, uint64_t& checked) {
+void walk(Bitboard& b, int depth, std::vector<Move>& path, WalkTally& tally) {
+  constexpr Side O = opposite(S);
   MoveList l;
   generate_all(l, b);
   for (int i = 0; i < l.move_count; ++i) {
     const Move m = l.moves[i];
     const uint64_t saved = b.hash_key;
+    const uint64_t ahead = key_after_move<S>(saved, m, b);
     MoveUndo undo;
     make_move<S>(b, m, undo);
     path.push_back(m);
@@ -221,15 +236,21 @@ void walk(Bitboard& b, int depth, std::vector<Move>& path, uint64_t& checked) {
     Bitboard updated = b;
     updated.hash_key = saved;
     update_hash_key(uint8_t(S), m, undo, updated);
-    ++checked;
-    if (b.hash_key != scratch.hash_key || updated.hash_key != scratch.hash_key) {
+    ++tally.moves;
+    ++tally.kinds[S][move_kind(m)];
+    const bool white_cleared = undo.castling_K != b.castling_K || undo.castling_Q != b.castling_Q;
+    const bool black_cleared = undo.castling_k != b.castling_k || undo.castling_q != b.castling_q;
+    tally.own_right_cleared[S] += S == WHITE ? white_cleared : black_cleared;
+    tally.their_right_cleared[S] += S == WHITE ? black_cleared : white_cleared;
+    if (ahead != scratch.hash_key || b.hash_key != scratch.hash_key || updated.hash_key != scratch.hash_key) {
       std::string where;
       for (Move p : path) where += " " + text_of(p);
-      FAIL() << "key after" << where << ": incremental " << std::hex << b.hash_key << ", update_hash_key "
-             << updated.hash_key << ", from scratch " << scratch.hash_key;
+      FAIL() << "key after" << where << " (kind " << move_kind(m) << "): worked out ahead " << std::hex << ahead
+             << ", incremental " << b.hash_key << ", update_hash_key " << updated.hash_key << ", from scratch "
+             << scratch.hash_key;
     }
     if (depth > 1 && !king_attacked<S>(b)) {
-      walk<opposite(S)>(b, depth - 1, path, checked);
+      walk<O>(b, depth - 1, path, tally);
       if (::testing::Test::HasFatalFailure()) return;
     }
     unmake_move<S>(b, m, undo);
@@ -238,18 +259,32 @@ void walk(Bitboard& b, int depth, std::vector<Move>& path, uint64_t& checked) {
   }
 }
 
-TEST_F(Keys, IncrementalKeyEqualsKeyFromScratchOverTreeWalks) {
+TEST_F(Keys, KeyAheadIncrementalKeyAndKeyFromScratchAgreeOverTreeWalks) {
   fill_first_table();
+  WalkTally tally;
   for (const char* fen : WALK_POSITIONS) {
     Bitboard b = setup(fen);
     const uint64_t root = b.hash_key;
     std::vector<Move> path;
-    uint64_t checked = 0;
-    if (b.colour_move) walk<WHITE>(b, 3, path, checked);
-    else walk<BLACK>(b, 3, path, checked);
+    const uint64_t before = tally.moves;
+    if (b.colour_move) walk<WHITE>(b, 3, path, tally);
+    else walk<BLACK>(b, 3, path, tally);
     if (HasFatalFailure()) return;
-    EXPECT_GT(checked, 1000u) << fen;
+    EXPECT_GT(tally.moves - before, 1000u) << fen;
     EXPECT_EQ(b.hash_key, root) << fen;
+  }
+  // Every kind of move, by both sides, and the rights cleared by the king or rook moving and
+  // by a rook taken on its home square.
+  const unsigned kinds[] = {MOVE_QUIET,          MOVE_CAPTURE,      MOVE_CASTLING_LONG,
+                            MOVE_CASTLING_SHORT, MOVE_TAKING_PASSAGE, MOVE_PROMOTION_N,
+                            MOVE_PROMOTION_B,    MOVE_PROMOTION_R,  MOVE_PROMOTION_Q,
+                            MOVE_CAPTURE_PROMOTION_N, MOVE_CAPTURE_PROMOTION_B, MOVE_CAPTURE_PROMOTION_R,
+                            MOVE_CAPTURE_PROMOTION_Q};
+  for (int side = 0; side < 2; ++side) {
+    const char* name = side ? "white" : "black";
+    for (unsigned k : kinds) EXPECT_GT(tally.kinds[side][k], 0u) << name << " kind " << k;
+    EXPECT_GT(tally.own_right_cleared[side], 0u) << name;
+    EXPECT_GT(tally.their_right_cleared[side], 0u) << name;
   }
 }
 

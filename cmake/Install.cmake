@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 the Valmo developers
 # Installation and Debian packaging, laid out the way Debian installs its chess engines:
 # the engine in <prefix>/games, its manual page in section 6, and its documentation (the
 # README and an example polyglot.ini for xboard users) in <prefix>/share/doc/valmo.

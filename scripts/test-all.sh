@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 the Valmo developers
 # Installs what a fresh machine lacks, builds x86-64, i386 and the sanitizer builds, runs every
 # test and the fuzzer.
 set -euo pipefail

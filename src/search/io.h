@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The engine's standard streams and its one way out of the process.
 //
 // Output: every piece of text goes straight to the sink (standard output by default) with no

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 the Valmo developers
 # Installs the build into a temporary prefix the way a user does, checks that the files land
 # where Debian keeps a chess engine's files, runs the installed engine, then builds the .deb
 # and checks that it holds the same files and that its engine runs too.

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake make g++-multilib googletest clang libclang-rt-14-dev polyglot)
+packages=(g++ cmake make g++-multilib googletest clang libclang-rt-14-dev polyglot lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 the Valmo developers
 # Installs what a fresh machine lacks, builds x86-64, i386 and the sanitizer builds, runs every
 # test and the fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake make g++-multilib googletest clang libclang-rt-14-dev polyglot)
+packages=(g++ cmake make g++-multilib googletest clang libclang-rt-14-dev polyglot lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // valmo-bench [DEPTH]: searches a fixed set of positions to a fixed depth through the engine's
 // own command handling, as a front end drives it, and prints the node counts. The sum of the
 // node counts is the bench signature: any change of search behaviour changes it.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // valmo-perft DEPTH [FEN]: counts the leaf positions of the legal move tree with the engine's
 // own FEN reader, generators, make/unmake and king test, one line per root move.
 #include <cerrno>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Constant attack tables indexed by square: single-square bits, the eight rays,
 // knight, king and pawn attack sets. Computed at compile time from the rules of movement.
 #pragma once

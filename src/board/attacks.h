@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Attack tests: is a king attacked, is a castling square attacked. Each looks outward from
 // the square along the rays and jump patterns, never by generating the opponent's moves.
 #pragma once

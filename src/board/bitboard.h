@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The board record: the position held as piece sets and as per-square piece tables,
 // with side to move, castling and en-passant state, key and material.
 #pragma once

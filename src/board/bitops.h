@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Bit scans and counts over 64-bit sets. Callers never pass an empty set to a scan.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Make and unmake: play a generated move on the board in place and take it back exactly.
 // Neither touches hash_key; whoever makes a move keeps the key in step.
 #pragma once

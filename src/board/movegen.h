@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Move generation for the side to move: captures and promotions first (with ordering
 // scores), then quiet moves appended after them. Moves are pseudo-legal; the caller tests
 // the own king after make.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // What mirrors between the white and the black twins, and access to one side's fields.
 #pragma once
 

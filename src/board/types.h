@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Basic vocabulary of the engine: sides, piece codes, the move word and score constants.
 #pragma once
 

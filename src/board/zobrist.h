@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Position keys: one random number per piece on its square, fixed numbers for the side to
 // move and the castling rights, and an en-passant term built from the file and rank.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 #include "deepening/iterative_deepening.h"
 #include "io/clock.h"
 #include "io/program_end.h"

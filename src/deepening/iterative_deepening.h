@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The search driver: depth after depth over the root moves until a stop rule fires, one
 // "info" line per iteration and one "bestmove" line at the end.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The lines a search writes: "info currmove", the per-move and per-iteration "info" lines and
 // "bestmove". Their blanks, double blanks and trailing blanks belong to the protocol.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Consistency checks run around every search. A failed check prints a line beginning with
 // "ERROR" (or the board-field messages) among the protocol lines; the search goes on.
 #pragma once

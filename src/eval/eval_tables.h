@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Score tables of the static evaluation, indexed by square (0 = a1 ... 63 = h8). Each is
 // written as a board seen from white's side, rank 8 on the top row, so it can be checked
 // against a diagram. A black table is its white twin reflected top to bottom, except the

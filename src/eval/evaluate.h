@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Static evaluation: centipawns from white's point of view, whatever side is to move.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The pawn-structure terms of the static score: unopposed, passed and doubled pawns, from
 // white's point of view. Two forms give the same values: one side after the other in plain
 // 64-bit operations, and, on x86-64, both sides at once in the two halves of an SSE2 register,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The transposition table: per position key the best move found there and a bound on its
 // score, in two independent halves of one slot, each with its own lock, depth and age.
 #pragma once

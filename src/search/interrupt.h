@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Search interruption: every 50001 horizon entries the search looks at standard input and
 // at the processor clock. "stop" or an exhausted time limit raise the stop flag; "quit" ends
 // the program; "isready" is answered and the search goes on. A search on the clocks also

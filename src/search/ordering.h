@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Move ordering inside a node's list: the captures sorted by score, the killers of the ply
 // pulled forward, the stored hash move put in front. Every step moves single entries by
 // shifting the ones in between, so whatever is not moved keeps its relative order.

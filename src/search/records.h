@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The search-wide records: control state, key history, principal-variation lines, killers.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Repetition: a node whose position stood an even number of plies, at least four, before it
 // is a draw. Plies 1 to 3 look at the game before the root, deeper plies at the search path.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The alpha-beta search and the quiescence search, each as a white and a black twin. Scores
 // are white's point of view and never negated: white maximises, black minimises.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The engine's main loop: reads UCI command lines and dispatches them by prefix.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Position setup: the "position" command turns a FEN (or the start position) and a list of
 // coordinate moves into the board record and the game's key history.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Bit scans, the constant attack tables, and the king and castling-square attack tests.
 #include <gtest/gtest.h>
 

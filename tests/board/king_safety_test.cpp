@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The shortcuts that settle a move's legality and check without the attack tests after make:
 // whenever they answer, they must answer what the attack tests would.
 #include <gtest/gtest.h>

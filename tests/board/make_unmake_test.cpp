@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Make and unmake: the position a move leads to, field by field, and the exact return to the
 // position before it, over hand-picked moves and over every move of several tree walks.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Capture and quiet generation: the exact order of the entries (move replay, ordering and the
 // perft tool all depend on it), their encoding and scores, castling conditions, en passant.
 #include <gtest/gtest.h>

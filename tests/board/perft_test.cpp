@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Move-tree counts on the standard positions, in process and through the valmo-perft tool,
 // and the tool's output format and argument errors.
 #include <gtest/gtest.h>

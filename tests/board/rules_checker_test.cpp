@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The independent rules checker that other tests judge the engine's moves with: its perft
 // counts on the standard positions, and the rules that perft totals can hide.
 #include <gtest/gtest.h>

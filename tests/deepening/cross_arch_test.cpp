@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The x86-64 and the i386 engine print the same searches: every line equal, apart from the
 // nodes-per-second figure, which depends on the machine's speed.
 #include <gtest/gtest.h>

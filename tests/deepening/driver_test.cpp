@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The search driver and the root move loop, mostly through the real binary: the shape of
 // everything a search prints, checked line by line against an independent move generator;
 // mates and stalemates at the root; mates found; the side-to-move score; "go depth 0"; the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The lines a search writes, byte for byte: "info currmove", the per-move line with its
 // empty-line rule and its mismatch block, the iteration line, the score text and the move
 // text of promotions.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The consistency checks around a search: each message of the board comparison and of the
 // driver's checks on damaged inputs, silence on correct searches, and the trace file.
 #include <gtest/gtest.h>

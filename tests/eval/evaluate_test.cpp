@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The static evaluation on small positions whose score is worked out term by term, and the
 // colour symmetry of the whole score with its two known exceptions.
 #include <gtest/gtest.h>

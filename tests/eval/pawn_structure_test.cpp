@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The two forms of the pawn-structure terms, one side after the other and both sides at once
 // with black's pawns turned top to bottom, give the same value for the same pawns.
 #include <gtest/gtest.h>

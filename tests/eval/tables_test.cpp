@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The evaluation tables: values on the squares where a wrong orientation or a wrong
 // reflection shows, and the black tables as reflections of the white ones.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Fuzz target: arbitrary bytes go to the command loop as lines. Every position the input sets
 // up is checked (board invariants, every generated move made and taken back, the incremental
 // key, the legal moves against the independent rules checker, a quiescence search), and every

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Runs the fuzz target over files and directories of inputs without libFuzzer, so that the seed
 // corpus is a regression test in every build, the sanitizer build among them.
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The table as the command loop drives it: "uci" makes a 1 MB table, "setoption" echoes and
 // resizes, "ucinewgame" empties it, "go" advances its age; and the fatal lines of a table
 // that is missing or cannot be allocated, byte for byte from the real program.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The transposition table as a class: its sizes, the score probes of both sides, the two
 // replacement rules with their ages, the move probe's reordering, clearing, and the fatal
 // lines of a table that has no entry array.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Soak: a few thousand generated hostile command lines thrown at the real binary, a few hundred
 // processes of a dozen lines each. Every process must end by itself with status 0 or 1 (never a
 // signal, never a sanitizer report), and every "bestmove" it prints must be legal in the

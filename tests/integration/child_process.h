@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // A program driven line by line over pipes, the way a GUI or a tournament manager drives a
 // chess engine: write a command, wait for the reply lines, with a deadline on every wait so
 // that a hung program fails the test instead of stopping it.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // A game as a referee keeps it: the position by the independent rules checker, the moves
 // played so far, and how often each position occurred, to tell when the game is over.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Whole games of the engine against itself, driven the way a tournament manager drives an
 // engine: one process for the whole match, "ucinewgame" and "isready" before each game, and for
 // every move "position ... moves ..." with the game so far and "go wtime .. btime .. winc ..

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 the Valmo developers
 # Installs the build into a temporary prefix the way a user does, checks that the files land
 # where Debian keeps a chess engine's files, runs the installed engine, then builds the .deb
-# and checks that it holds the same files and that its engine runs too.
+# and checks that it holds the same files and that its engine runs too. Where lintian is
+# installed, the .deb must pass it without errors or warnings.
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -15,11 +18,45 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Manual page and README are compressed when the build found gzip, as Debian ships them.
+# Manual page, README and changelog are compressed when the build found gzip, as Debian ships
+# them; the copyright file never is.
 if [ -f "$build/doc/valmo.6.gz" ]; then gz=.gz; else gz=; fi
-expected_files=$(printf '%s\n' games/valmo "share/doc/valmo/README.md$gz" share/doc/valmo/polyglot.ini \
-  "share/man/man6/valmo.6$gz" | sort)
+docs=("share/man/man6/valmo.6$gz" "share/doc/valmo/README.md$gz" "share/doc/valmo/changelog$gz"
+  share/doc/valmo/copyright share/doc/valmo/polyglot.ini)
+expected_files=$(printf '%s\n' games/valmo "${docs[@]}" | sort)
 unpack() { if [ -n "$gz" ]; then gzip -dc "$1"; else cat "$1"; fi; }
+
+# Checks the documents below ROOT that Debian's tools read, for an engine installed as ENGINE
+# (its path as the installed system sees it, with its documents in DOCDIR): the copyright file
+# in the machine-readable format, the changelog in Debian's format, and a polyglot.ini that
+# starts that engine.
+check_docs() {
+  local root=$1 engine=$2 docdir=$3 where=$4
+  local doc=$root$docdir
+  head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "$where: the copyright file does not begin with the machine-readable format's Format line"
+  cmp -s "$doc/copyright" "$source/doc/copyright" || fail "$where: the copyright file differs from doc/copyright"
+  local changelog
+  changelog=$(unpack "$doc/changelog$gz") || fail "$where: the changelog does not decompress"
+  grep -Eq '^valmo \([^)]+\) [a-z-]+; urgency=[a-z]+$' <<<"$(head -n 1 <<<"$changelog")" ||
+    fail "$where: the changelog does not begin with a Debian changelog entry for valmo"
+  grep -Eq '^ -- [^<]+ <[^>]+@[^>]+>  [A-Z][a-z]{2}, [0-9]{2} [A-Z][a-z]{2} [0-9]{4} [0-9:]{8} [+-][0-9]{4}$' \
+    <<<"$changelog" || fail "$where: the changelog entry has no maintainer line"
+  unpack "$doc/changelog$gz" | cmp -s - "$source/doc/changelog" || fail "$where: the changelog differs from doc/changelog"
+
+  # polyglot.ini names the installed engine, and its usage comment the installed copy of itself;
+  # the rest of the file is the template's.
+  local ini=$doc/polyglot.ini expected
+  grep -Fqx "EngineCommand = $engine" "$ini" || fail "$where: polyglot.ini does not start $engine"
+  [ -x "$root$engine" ] || fail "$where: the EngineCommand of polyglot.ini, $engine, is not an installed program"
+  expected=$(<"$source/doc/polyglot.ini")
+  expected=${expected//\/usr\/games\/valmo/"$engine"}
+  expected=${expected//\/usr\/share\/doc\/valmo\/polyglot.ini/"$docdir/polyglot.ini"}
+  [ "$(<"$ini")" = "$expected" ] || {
+    fail "$where: polyglot.ini differs from doc/polyglot.ini other than in the engine's and its own path"
+    diff <(echo "$expected") "$ini" >&2 || true
+  }
+}
 
 # Runs an installed engine on a short session in an empty directory; checks the replies, the
 # exit statuses and the trace file.
@@ -49,14 +86,14 @@ if [ "$installed" != "$expected_files" ]; then
   diff <(echo "$expected_files") <(echo "$installed") >&2 || true
 fi
 [ -x "$prefix/games/valmo" ] || fail "games/valmo is not executable"
-for f in "share/man/man6/valmo.6$gz" "share/doc/valmo/README.md$gz" share/doc/valmo/polyglot.ini; do
+for f in "${docs[@]}"; do
   [ "$(stat -c %a "$prefix/$f")" = 644 ] || fail "$f should have mode 644"
 done
 
 # The installed documents are the ones in the source tree.
 unpack "$prefix/share/doc/valmo/README.md$gz" | cmp -s - "$source/README.md" ||
   fail "installed README differs from the source README (rebuild?)"
-cmp -s "$prefix/share/doc/valmo/polyglot.ini" "$source/doc/polyglot.ini" || fail "installed polyglot.ini differs"
+check_docs "" "$prefix/games/valmo" "$prefix/share/doc/valmo" "install"
 
 # The manual page: section 6, the sections a user looks for, and the things it must explain.
 page=$(unpack "$prefix/share/man/man6/valmo.6$gz")
@@ -94,6 +131,42 @@ if command -v cpack >/dev/null 2>&1 && command -v dpkg-deb >/dev/null 2>&1; then
     [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "package architecture should be $arch"
     dpkg-deb -x "$deb" "$work/unpacked"
     check_engine "$work/unpacked/usr/games/valmo" "packaged engine"
+    check_docs "$work/unpacked" /usr/games/valmo /usr/share/doc/valmo "package"
+    version=$(dpkg-deb -f "$deb" Version)
+    unpack "$work/unpacked/usr/share/doc/valmo/changelog$gz" | head -n 1 | grep -Fq "valmo ($version) " ||
+      fail "the changelog's latest entry is not for version $version of the package"
+    # The packaged engine is stripped, and every library it loads comes from a package the .deb
+    # depends on (the i386 list is written by hand, and so is the x86-64 one where
+    # dpkg-shlibdeps is missing).
+    if command -v readelf >/dev/null 2>&1; then
+      engine=$work/unpacked/usr/games/valmo
+      if readelf -SW "$engine" | grep -Eq '[[:space:]]\.(symtab|comment)[[:space:]]'; then
+        fail "the packaged engine still has its symbol table or .comment section"
+      fi
+      depends=$(dpkg-deb -f "$deb" Depends)
+      depended=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
+      for lib in $(readelf -d "$engine" | sed -n 's/.*Shared library: \[\(.*\)\]$/\1/p'); do
+        case $lib in
+          libc.so.6 | libm.so.6) pkg=libc6 ;;
+          libgcc_s.so.1) pkg=libgcc-s1 ;;
+          libstdc++.so.6) pkg=libstdc++6 ;;
+          *) pkg= ;;
+        esac
+        if [ -z "$pkg" ]; then
+          fail "the packaged engine loads $lib, whose package this test does not know"
+        elif ! grep -Fqx "$pkg" <<<"$depended"; then
+          fail "the packaged engine loads $lib, but the package does not depend on $pkg: $depends"
+        fi
+      done
+    fi
+    # lintian's errors and warnings are what keeps a package out of a distribution; its
+    # informational tags (hardening flags a distribution's own build adds) are not failures.
+    if command -v lintian >/dev/null 2>&1; then
+      lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+        { cat "$work/lintian.log" >&2; fail "lintian reports errors or warnings on the .deb"; }
+    else
+      echo "lintian missing: the .deb is not checked by it"
+    fi
   fi
 else
   echo "cpack or dpkg-deb missing: the .deb is not checked"

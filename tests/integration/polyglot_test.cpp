@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // xboard users play UCI engines through polyglot. These tests put Debian's polyglot, with the
 // polyglot.ini the package ships, in front of the real engine and speak xboard protocol to it
 // as xboard does: new game, clock, moves, move-now, analysis, quit. Every move that comes back

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 the Valmo developers
 # Runs a test program with the path of polyglot appended as "--polyglot PATH", installing
 # Debian's polyglot package first when it is missing.
 #   with_polyglot.sh PROGRAM [ARGS...]

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Search interruption: the poll's reading of input lines and of the clocks in this process,
 // the half-clock cap on a clock the test drives, and "stop", "quit", "isready", the end of
 // input and the clock rule on the real binary while it searches.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Move ordering inside a node's list: the capture sort, the killer placement, the hash move in
 // front and the killer update on cutoffs. Lists are built by hand so that every entry is
 // recognisable by its position in the original list.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Static pruning near the horizon, the null move with its verification, late-move reduction
 // and the check extension, seen through what a node returns, counts and stores.
 #include <gtest/gtest.h>

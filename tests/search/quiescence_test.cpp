@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The quiescence twins on small positions: stand pat, pruning of whole capture kinds far
 // below the window, king captures after an illegal move, and the principal-variation lines.
 // Each position has exactly the captures a case is about, and the defending side has none,

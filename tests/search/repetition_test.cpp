@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Repetition: plies 1 to 3 are compared with the game before the root, deeper plies with the
 // search path, always at even distances of four or more. Game histories come from real
 // "position ... moves" lines and search paths from real moves played from the root.

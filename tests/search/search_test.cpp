@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The alpha-beta node on small positions: what it returns at a stop request, at its horizon
 // and without a legal move; that it gives the board back as found; how cutoffs feed the
 // killers and the table; and the hash score probe of non-PV nodes.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Test support: boards set up from FEN texts, the positions the tree walks start from, and
 // the texts tests use to name squares and moves and to tell two boards apart.
 #pragma once

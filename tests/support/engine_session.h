@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Test support: run the engine in this process on a given input, or the built programs as
 // child processes over pipes, and collect what they print and how they end.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Test support: the engine's replies that several protocol tests compare against, byte for
 // byte, blanks and trailing blanks included.
 #pragma once

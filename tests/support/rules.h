@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // A second, deliberately plain implementation of the rules of chess, for checking the engine's
 // moves against code that shares nothing with it: an 8x8 array of piece letters, moves as UCI
 // coordinate texts, every move tried on a copy and kept only if it leaves its own king safe.

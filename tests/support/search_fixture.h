@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Test support: the engine in this process after "uci", for tests that send it commands and
 // call its search pieces directly, and the search-wide records as a search start leaves them.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The command loop: matching of command words by prefix and in order, unknown lines, the ways
 // the loop ends, and the length a line may have; in process and on the real binary.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The "go" command: reading the limits from the line, rejecting a line without any, the
 // allotment of depth and time, how many iterations each kind of limit gives, and the table's
 // age advance.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The handshake replies byte for byte and the ways the program ends, on the real binary.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Input no well-behaved front end sends: broken FEN text, lines cut short or far too long,
 // stray bytes, numbers beyond 32 bits, very long games and searches. Each case states what the
 // engine does with it; none may crash it or make it read or write outside its records.

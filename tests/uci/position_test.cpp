@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The "position" command through the command loop: which text gives the start position, the
 // FEN fields, the replay of the move list with its warnings, and the game history of keys.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 #include "board/fen.h"
 
 #include <cstring>

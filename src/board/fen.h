@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Reading a position from FEN text into the board record, and the checks that make a board
 // one the engine can search.
 #pragma once

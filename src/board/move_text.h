@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Moves as coordinate text ("e2e4", "e7e8q"), the way the protocol prints them.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The two clocks: the process's processor time, which plans the search, and the monotonic
 // wall clock, which a front end's clock follows.
 #pragma once

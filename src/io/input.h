@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The engine's input: lines are read through the engine's own buffer, so text an earlier read
 // took in is not seen by the readiness test on the descriptor; line_buffered tells about it.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The engine's output: every piece of text goes straight to the sink (standard output by
 // default) with no buffering in the engine.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // The node's lazy move list: quiet moves generated only when the move loop reaches them, the
 // killers and the table's move among them found by asking the generator's rules of the one
 // move. Over tree walks and a table of killer and table-move situations, the list the loop

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
 // Test support: a node's move list in the order the search takes it, built the plain way: every
 // move generated at once, the captures sorted, the ply's killers placed and the table's move put
 // in front. The search builds the same list lazily (NodeMoves); this is what it must equal.

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 the Valmo developers
+# Every include in src/ points down the layers: io <- board <- eval <- hash <- search <-
+# deepening <- uci. Prints each include that points up and fails when there is one.
+set -euo pipefail
+cd "${1:-$(dirname "$0")/..}"
+
+layers=(io board eval hash search deepening uci)
+rank_of() {
+  local i
+  for i in "${!layers[@]}"; do [ "${layers[$i]}" = "$1" ] && { echo "$i"; return; }; done
+  echo -1
+}
+
+bad=0
+for dir in "${layers[@]}"; do
+  own=$(rank_of "$dir")
+  while IFS= read -r line; do
+    file=${line%%:*}
+    target=$(sed -E 's/.*#include "([a-z_]+)\/.*/\1/' <<<"$line")
+    other=$(rank_of "$target")
+    if [ "$other" -lt 0 ]; then
+      echo "$file: includes $target/, which is no layer"
+      bad=1
+    elif [ "$other" -gt "$own" ]; then
+      echo "$file: $dir/ includes $target/, a layer above it"
+      bad=1
+    fi
+  done < <(grep -H '^#include "[a-z_]*/' src/"$dir"/* || true)
+done
+exit "$bad"

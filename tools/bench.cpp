@@ -142,11 +142,11 @@ int main(int argc, char** argv) {
     command(board, "uci");
     command(board, "ucinewgame");
     command(board, position);
-    const uint64_t visits_before = search_visits + quiescence_visits;
+    const uint64_t visits_before = search_state.search_visits + search_state.quiescence_visits;
     const int64_t start = process_time_micros();
     command(board, go);
     micros += process_time_micros() - start;
-    visits += search_visits + quiescence_visits - visits_before;
+    visits += search_state.search_visits + search_state.quiescence_visits - visits_before;
     signature += reading.nodes;
     std::printf("%2u  nodes %12lld  %s\n", index, static_cast<long long>(reading.nodes), position + 9);
     if (reading.complaints || reading.bestmoves != 1 || reading.iterations == 0) {

@@ -69,6 +69,9 @@ template <Side S> inline const uint8_t* side_names(const Bitboard& b) {
 template <Side S> inline uint16_t& side_material(Bitboard& b) {
   if constexpr (S == WHITE) return b.value_white_material; else return b.value_black_material;
 }
+template <Side S> inline uint16_t side_material(const Bitboard& b) {
+  if constexpr (S == WHITE) return b.value_white_material; else return b.value_black_material;
+}
 template <Side S> inline uint8_t& castling_long(Bitboard& b) {
   if constexpr (S == WHITE) return b.castling_Q; else return b.castling_q;
 }

@@ -23,17 +23,13 @@
 
 namespace valmo {
 
-uint8_t best_from = 0, best_to = 0;
-uint64_t root_nodes = 0;
-
 // One iteration over the root moves of side S. The first entry gets the full window, later
 // ones a null window at the best score and a full re-search when they beat it.
 template <Side S>
-int32_t root_loop(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
-                  PvLine& pv_best_point) {
+int32_t root_loop(SearchState& st, Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key,
+                  const Bitboard& board_copy, PvLine& pv_best_point) {
   using T = SideTraits<S>;
   constexpr Side O = opposite(S);
-  SearchState& st = search_state;
   int32_t best = T::worst;
   uint8_t best_index = 0, currmovenumber = 1;
   bool any_legal = false, pv_changed = false;
@@ -47,12 +43,12 @@ int32_t root_loop(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, con
       list.scores[idx] = S == WHITE ? -MATE_SCORE : MATE_SCORE;
       continue;
     }
-    ++root_nodes;
+    ++st.root_nodes;
     any_legal = true;
     print_currmove(m, currmovenumber, d);
-    pv_lines.current_line.moves[0] = m;
+    st.pv_lines.current_line.moves[0] = m;
     update_hash_key(S, m, undo, b);
-    key_history.path_key[1] = b.hash_key;
+    st.key_history.path_key[1] = b.hash_key;
     uint8_t child_depth = d, in_check = 0;
     king_check_extend<O>(b, d, child_depth, in_check);
     const uint8_t kind = uint8_t(move_kind(m));
@@ -74,52 +70,46 @@ int32_t root_loop(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, con
     if (T::improves(s, best)) {
       best = s;
       best_index = uint8_t(idx);
-      best_from = uint8_t(move_from(m));
-      best_to = uint8_t(move_to(m));
+      st.best_from = uint8_t(move_from(m));
+      st.best_to = uint8_t(move_to(m));
       pv_changed = true;
-      copy_line(pv_best_point, pv_lines.best_line);
-      if (s != pv_lines.best_line.score_move) report_value_mismatch(S == WHITE);
+      copy_line(pv_best_point, st.pv_lines.best_line);
+      if (s != st.pv_lines.best_line.score_move) report_value_mismatch(S == WHITE);
     }
     if (st.stop_search != 1) {
       ++currmovenumber;
-      print_root_info(S, pv_best_point, root_nodes, d, best);
+      print_root_info(st.pv_lines, S, pv_best_point, st.root_nodes, d, best);
     }
   }
 
   compare_boards(board_copy, b);
   if (any_legal) {
-    if (pv_changed) pv_store_line(pv_best_point);
+    if (pv_changed) pv_store_line(st.pv_lines, pv_best_point);
     hash_table.save_best_hash_move(best_index, root_key, list, best, BOUND_ALL, 0, d);
   } else {
     best = king_attacked<S>(b) ? T::mated : 0;
-    pv_close_line(best, 0);
+    pv_close_line(st.pv_lines, best, 0);
   }
   return best;
 }
 
-int32_t root_loop_white(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
-                        PvLine& pv_best_point) {
-  return root_loop<WHITE>(b, list, d, root_key, board_copy, pv_best_point);
+int32_t root_loop_white(SearchState& st, Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key,
+                        const Bitboard& board_copy, PvLine& pv_best_point) {
+  return root_loop<WHITE>(st, b, list, d, root_key, board_copy, pv_best_point);
 }
-int32_t root_loop_black(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
-                        PvLine& pv_best_point) {
-  return root_loop<BLACK>(b, list, d, root_key, board_copy, pv_best_point);
+int32_t root_loop_black(SearchState& st, Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key,
+                        const Bitboard& board_copy, PvLine& pv_best_point) {
+  return root_loop<BLACK>(st, b, list, d, root_key, board_copy, pv_best_point);
 }
 
 namespace {
 
 constexpr uint8_t MAX_ITERATION = 50;
 
-// The table's move for the root goes first. The root writes this probe out itself.
+// The table's move for the root goes first.
 void root_hash_move_first(MoveList& list, uint64_t root_key) {
-  if (!hash_table.p_hash_moves) {
-    write_out("Hash::look_hash_move  p_hash_moves == NULL \n");
-    end_program(1);
-  }
-  const HashEntry& e = hash_table.p_hash_moves[root_key & hash_table.index_mask];
-  if (e.move_lock != uint32_t(root_key >> 32)) return;
   uint8_t status = 0;
-  move_to_front(list, e.move, status);
+  hash_table.look_hash_move(list, root_key, 0, status);
 }
 
 bool contains(const Move* moves, unsigned count, Move m) {
@@ -131,10 +121,10 @@ bool contains(const Move* moves, unsigned count, Move m) {
 }  // namespace
 
 Allotment allot(const GoLimits& g, uint8_t colour_move, uint16_t game_key_last) {
-  if (uint8_t(g.depth) != 0xFF) return {uint8_t(g.depth), -1.0, false};
+  if (g.depth_given()) return {uint8_t(g.depth), -1.0, false};
   if (g.infinite) return {MAX_ITERATION, -1.0, false};
   double budget;
-  if (g.movetime != -1.0) {
+  if (g.movetime_given()) {
     budget = g.movetime;
   } else {
     int divisor = 80 - game_key_last / 2;
@@ -145,33 +135,22 @@ Allotment allot(const GoLimits& g, uint8_t colour_move, uint16_t game_key_last) 
   return {MAX_ITERATION, budget, true};
 }
 
-void reset_deepening_state() {
-  best_from = best_to = 0;
-  root_nodes = 0;
-  close_trace_file();
-}
-
 void iterative_deepening(Bitboard& b, const GoLimits& limits) {
   SearchState& st = search_state;
   open_trace_file();
-  const Allotment allotment = allot(limits, b.colour_move, key_history.game_key_last);
-  st.time_limit = allotment.time_budget * 20.0;
-
-  // An infinite search ends with its input; a search on the clocks never uses more than half
-  // of the mover's own clock on the wall, the clock a front end keeps.
-  const bool by_clock = uint8_t(limits.depth) == 0xFF && !limits.infinite && limits.movetime == -1.0;
-  interrupt_guards.stop_at_end_of_input = uint8_t(limits.depth) == 0xFF && limits.infinite;
-  const double own_clock = b.colour_move ? limits.wtime : limits.btime;
-  interrupt_guards.half_clock_micros = by_clock && own_clock > 0 ? int64_t(own_clock * 500000.0) : 0;
+  const Allotment allotment = allot(limits, b.colour_move, st.key_history.game_key_last);
 
   compute_material(b);
   const int32_t material_balance = int32_t(b.value_white_material) - int32_t(b.value_black_material);
   compute_hash_key(b);
   const uint64_t root_key = b.hash_key;
-  for (unsigned i = 0; i < MAX_PLY; ++i) key_history.path_key[i] = i;
-  key_history.path_key[0] = root_key;
-  st.poll_count = 0;
-  st.stop_search = 0;
+  // An infinite search ends with its input; a search on the clocks never uses more than half
+  // of the mover's own clock on the wall, the clock a front end keeps.
+  InterruptGuards guards = st.guards;
+  guards.stop_at_end_of_input = !limits.depth_given() && limits.infinite;
+  const double own_clock = b.colour_move ? limits.wtime : limits.btime;
+  guards.half_clock_micros = limits.on_the_clocks() && own_clock > 0 ? int64_t(own_clock * 500000.0) : 0;
+  start_search(st, root_key, allotment.time_budget * 20.0, guards);
 
   MoveList list;
   generate_all(list, b);
@@ -203,35 +182,27 @@ void iterative_deepening(Bitboard& b, const GoLimits& limits) {
   for (unsigned d = 1; d <= allotment.depth_limit; ++d) {
     if (mate || d > MAX_ITERATION || st.stop_search) break;
     previous_nodes = total;
-    root_nodes = 0;
-    st.nodes = 0;
-    search_clock.start_ticks = process_time_micros();
-    st.iteration_depth = uint8_t(d);
-
-    std::memset(killer_1, 0, sizeof killer_1);
-    std::memset(killer_2, 0, sizeof killer_2);
+    start_iteration(st, uint8_t(d));
     sort_captures(list);
     root_hash_move_first(list, root_key);
-
     board_copy = b;
-    st.null_move_on = 1;
-    const int32_t best = side == WHITE ? root_loop<WHITE>(b, list, uint8_t(d), root_key, board_copy, pv_best_point)
-                                       : root_loop<BLACK>(b, list, uint8_t(d), root_key, board_copy, pv_best_point);
+    const int32_t best = side == WHITE ? root_loop_white(st, b, list, uint8_t(d), root_key, board_copy, pv_best_point)
+                                       : root_loop_black(st, b, list, uint8_t(d), root_key, board_copy, pv_best_point);
 
-    read_clock(search_clock);
-    total = root_nodes + st.nodes;
-    const double elapsed = elapsed_seconds(search_clock);
+    read_clock(st.clock);
+    total = st.root_nodes + st.nodes;
+    const double elapsed = elapsed_seconds(st.clock);
     check_material(b, material_balance);
     check_root_key(b, root_key);
-    print_iteration_info(side, pv_lines.best_line, uint64_t(double(total) / elapsed), uint8_t(d), best,
+    print_iteration_info(side, st.pv_lines.best_line, uint64_t(double(total) / elapsed), uint8_t(d), best,
                          total - previous_nodes);
     mate = is_mate_report(side, best);
     if (allotment.timed && elapsed > allotment.time_budget && d >= 4) break;
-    if (!st.stop_search && half_clock_passed()) break;  // no iteration starts that the cap would cut short
+    if (!st.stop_search && half_clock_passed(st)) break;  // no iteration starts that the cap would cut short
   }
 
   check_root_key(b, root_key);
-  const PvLine& line = pv_lines.best_line;
+  const PvLine& line = st.pv_lines.best_line;
   TextLine out;
   out.text("bestmove ");
   if (legal_count == 0) {
@@ -252,7 +223,7 @@ void iterative_deepening(Bitboard& b, const GoLimits& limits) {
   }
   out.text("\n");
   out.write();
-  check_best_squares(line.moves[0], best_from, best_to);
+  check_best_squares(line.moves[0], st.best_from, st.best_to);
   close_trace_file();
 }
 

@@ -20,6 +20,14 @@ struct GoLimits {
   double wtime = -1.0, btime = -1.0;
   double winc = 0.0, binc = 0.0;
   double movetime = -1.0;
+
+  // Only the depth's low byte counts: one of 0xFF is no depth.
+  bool depth_given() const { return uint8_t(depth) != 0xFF; }
+  bool movetime_given() const { return movetime != -1.0; }
+  // None of depth, "infinite", move time and clocks: a go line that cannot be searched.
+  bool no_limit() const { return !depth_given() && wtime == -1.0 && btime == -1.0 && !movetime_given() && !infinite; }
+  // The clocks decide the time: no depth, no "infinite", no move time.
+  bool on_the_clocks() const { return !depth_given() && !infinite && !movetime_given(); }
 };
 
 // The depth of the last iteration and the time one iteration may take (-1.0: no time limit).
@@ -37,16 +45,9 @@ void iterative_deepening(Bitboard& board, const GoLimits& limits);
 // One iteration of depth d over the root list, as the driver runs it: prints the currmove and
 // per-move lines, writes every entry's score back into the list, stores the best move at the
 // root key and leaves the iteration's line in best_line. Returns the best score (white's view).
-int32_t root_loop_white(Bitboard& board, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
-                        PvLine& pv_best_point);
-int32_t root_loop_black(Bitboard& board, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
-                        PvLine& pv_best_point);
-
-// Squares of the root move that last became best; they outlive a search for the self-test.
-extern uint8_t best_from, best_to;
-// Legal root moves searched in the running iteration.
-extern uint64_t root_nodes;
-
-void reset_deepening_state();
+int32_t root_loop_white(SearchState& state, Bitboard& board, MoveList& list, uint8_t d, uint64_t root_key,
+                        const Bitboard& board_copy, PvLine& pv_best_point);
+int32_t root_loop_black(SearchState& state, Bitboard& board, MoveList& list, uint8_t d, uint64_t root_key,
+                        const Bitboard& board_copy, PvLine& pv_best_point);
 
 }  // namespace valmo

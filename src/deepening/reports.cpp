@@ -33,17 +33,17 @@ void print_currmove(Move move, uint8_t currmovenumber, uint8_t depth) {
   out.write();
 }
 
-void print_root_info(Side side, const PvLine& line, uint64_t nodes, uint8_t depth, int32_t score) {
+void print_root_info(PvLines& pv, Side side, const PvLine& line, uint64_t nodes, uint8_t depth, int32_t score) {
   TextLine out;
-  if (score == pv_lines.last_score) {
+  if (score == pv.last_score) {
     out.text("\n");
-    if (depth == pv_lines.last_depth) {
+    if (depth == pv.last_depth) {
       out.write();
       return;
     }
   }
-  pv_lines.last_score = score;
-  pv_lines.last_depth = depth;
+  pv.last_score = score;
+  pv.last_depth = depth;
   out.text("info ").text(" depth ").number(depth).text(" seldepth ").number(line.length);
   append_score(out, side, score, line.length);
   out.text(" nodes ").number(int32_t(uint32_t(nodes)));

@@ -16,8 +16,9 @@ namespace valmo {
 void print_currmove(Move move, uint8_t currmovenumber, uint8_t depth);
 
 // After every legal root move while no stop was requested. `nodes` counts the legal root
-// moves searched so far in the iteration.
-void print_root_info(Side side_to_move, const PvLine& line, uint64_t nodes, uint8_t depth, int32_t score);
+// moves searched so far in the iteration. The score and depth of the last such line are kept
+// in the PV lines' record.
+void print_root_info(PvLines& pv, Side side_to_move, const PvLine& line, uint64_t nodes, uint8_t depth, int32_t score);
 
 void print_iteration_info(Side side_to_move, const PvLine& line, uint64_t nps, uint8_t depth, int32_t score,
                           uint64_t node_difference);

@@ -81,32 +81,24 @@ void Hash::new_search_hash() {
   else ++age;
 }
 
-void move_to_front(MoveList& list, Move move, uint8_t& status) {
-  for (unsigned k = 0; k < list.move_count; ++k) {
-    if (list.moves[k] != move) continue;
-    const int32_t score = list.scores[k];
-    for (unsigned j = k; j > 0; --j) {
-      list.moves[j] = list.moves[j - 1];
-      list.scores[j] = list.scores[j - 1];
-    }
-    list.moves[0] = move;
-    list.scores[0] = score;
-    status = 2;
-    return;
-  }
-  status = 1;
+void move_to_front(MoveList& list, Move move, uint8_t& status) { status = pull_to(list, move, 0) ? 2 : 1; }
+
+bool Hash::stored_move(uint64_t key, Move& move) {
+  if (!p_hash_moves) missing_table("Hash::look_hash_move  p_hash_moves == NULL \n");
+  const HashEntry& e = p_hash_moves[key & index_mask];
+  if (e.move_lock != uint32_t(key >> 32)) return false;
+  move = e.move;
+  return true;
 }
 
 void Hash::look_hash_move(MoveList& list, uint64_t key, uint8_t, uint8_t& status) {
-  if (!p_hash_moves) missing_table("Hash::look_hash_move  p_hash_moves == NULL \n");
-  const HashEntry& e = p_hash_moves[key & index_mask];
-  if (e.move_lock != uint32_t(key >> 32)) return;
-  move_to_front(list, e.move, status);
+  Move move;
+  if (stored_move(key, move)) move_to_front(list, move, status);
 }
 
-const HashEntry& Hash::move_slot(uint64_t key) {
-  if (!p_hash_moves) missing_table("Hash::look_hash_move  p_hash_moves == NULL \n");
-  return p_hash_moves[key & index_mask];
+void free_hash_and_end(int status) {
+  hash_table.free_hash();
+  end_program(status);
 }
 
 // An exact score serves white only as an upper bound and black only as a lower bound.

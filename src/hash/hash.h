@@ -39,9 +39,12 @@ class Hash {
   void free_hash();
   void new_search_hash();
 
+  // The move stored for a key: false when the slot holds another key's move or none. Ends the
+  // program when there is no entry array.
+  bool stored_move(uint64_t key, Move& move);
+  // The stored move of a key, when the list holds it, goes to index 0 (status 2; 1 when the
+  // list does not hold it, unchanged when nothing is stored for the key).
   void look_hash_move(MoveList& list, uint64_t key, uint8_t ply, uint8_t& status);
-  // The slot look_hash_move reads for a key, after the same check for a missing array.
-  const HashEntry& move_slot(uint64_t key);
   int32_t look_hash_score_white(uint64_t key, uint8_t ply, uint8_t depth, int32_t alpha, int32_t beta);
   int32_t look_hash_score_black(uint64_t key, uint8_t ply, uint8_t depth, int32_t alpha, int32_t beta);
   void save_best_hash_move(uint8_t index, uint64_t key, const MoveList& list, int32_t score, uint8_t bound,
@@ -70,5 +73,8 @@ extern Hash hash_table;
 // Puts a move found in the list at index 0, shifting the entries before it up by one.
 // status: 2 when found, 1 when not.
 void move_to_front(MoveList& list, Move move, uint8_t& status);
+
+// Releases the table's entry array and ends the program: "quit", and the fatal go line.
+[[noreturn]] void free_hash_and_end(int status);
 
 }  // namespace valmo

@@ -12,12 +12,15 @@
 
 namespace valmo {
 
-SearchClock search_clock;
-InterruptGuards interrupt_guards;
+namespace {
 
-bool half_clock_passed() {
-  return interrupt_guards.half_clock_micros > 0 &&
-         wall_time_micros() - interrupt_guards.go_wall_micros > interrupt_guards.half_clock_micros;
+char input_line[LINE_CAPACITY];  // a line read during a search
+
+}  // namespace
+
+bool half_clock_passed(const SearchState& state) {
+  const InterruptGuards& g = state.guards;
+  return g.half_clock_micros > 0 && wall_time_micros() - g.go_wall_micros > g.half_clock_micros;
 }
 
 void poll(SearchState& state) {
@@ -25,21 +28,20 @@ void poll(SearchState& state) {
   // arrived in the same read as the go line.
   if (line_buffered() || poll_input()) {
     size_t length = 0;
-    if (!read_line(state.input_line, length)) {
-      if (interrupt_guards.stop_at_end_of_input) state.stop_search = 1;
-    } else if (std::strcmp(state.input_line, "quit") == 0) {
+    if (!read_line(input_line, length)) {
+      if (state.guards.stop_at_end_of_input) state.stop_search = 1;
+    } else if (std::strcmp(input_line, "quit") == 0) {
       write_out("Valmo: quit command. I am terminated.\n");
-      hash_table.free_hash();
-      end_program(1);
-    } else if (std::strcmp(state.input_line, "stop") == 0) {
+      free_hash_and_end(1);
+    } else if (std::strcmp(input_line, "stop") == 0) {
       state.stop_search = 1;
-    } else if (std::strncmp(state.input_line, "isready", 7) == 0) {
+    } else if (std::strncmp(input_line, "isready", 7) == 0) {
       // Matched by its beginning, as the command loop matches it; the search goes on.
       write_out(READY_REPLY);
     }
   }
-  read_clock(search_clock);
-  const double e = elapsed_seconds(search_clock);
+  read_clock(state.clock);
+  const double e = elapsed_seconds(state.clock);
   if (state.time_limit > 0 && e > state.time_limit) state.stop_search = 1;
   check_half_clock(state);
 }

@@ -11,6 +11,7 @@
 #include "board/move_list.h"
 #include "board/movegen.h"
 #include "board/side_traits.h"
+#include "hash/hash.h"
 #include "search/records.h"
 
 namespace valmo {
@@ -53,39 +54,6 @@ inline void sort_captures(MoveList& list) {
   for (unsigned i = 0; i + 1 < list.capture_count; ++i) sort_pass(list, i);
 }
 
-// Moves the entry holding `move`, searched from index `place` on, to `place`.
-inline void pull_to(MoveList& list, Move move, unsigned place) {
-  for (unsigned k = place; k < list.move_count; ++k) {
-    if (list.moves[k] != move) continue;
-    const int32_t score = list.scores[k];
-    for (unsigned j = k; j > place; --j) {
-      list.moves[j] = list.moves[j - 1];
-      list.scores[j] = list.scores[j - 1];
-    }
-    list.moves[place] = move;
-    list.scores[place] = score;
-    return;
-  }
-}
-
-// killer_1 goes to `start`, killer_2 to `start + 1`, each only when it is in the list; a killer
-// of 0 matches nothing.
-inline void place_killers(uint8_t ply, MoveList& list, unsigned start) {
-  if (killer_1[ply]) pull_to(list, killer_1[ply], start);
-  if (killer_2[ply]) pull_to(list, killer_2[ply], start + 1);
-}
-
-// place_killers for a list generated for side S on this board. Every generated move names the
-// piece standing on its origin square, so a killer whose piece is not there is not in the list
-// and is not looked for.
-template <Side S>
-inline void place_killers_on(const Bitboard& b, uint8_t ply, MoveList& list, unsigned start) {
-  const uint8_t* own = side_names<S>(b);
-  const Move k1 = killer_1[ply], k2 = killer_2[ply];
-  if (k1 && own[move_from(k1)] == move_piece(k1)) pull_to(list, k1, start);
-  if (k2 && own[move_from(k2)] == move_piece(k2)) pull_to(list, k2, start + 1);
-}
-
 // The move list of a search node in the order it is searched, with the quiet moves generated
 // only when the move loop reaches them: most nodes end on the table's move, a capture or a
 // killer. Until then the list holds exactly the entries that the fully generated and ordered
@@ -98,6 +66,25 @@ struct NodeMoves {
   bool quiets_pending = false;  // the quiet moves are still to be generated
   uint8_t pulled_count = 0;
   Move pulled[3];               // quiet moves pulled forward while they were pending
+
+  // The node's order: sorted captures, the killers of the ply at `start`, the table's move in
+  // front. The quiet moves wait until the loop reaches them when their count, bounded by the
+  // material (13 for every 400, a bishop's share, and 10 for the king), cannot overflow the
+  // 8-bit list counts. Every generated move names the piece standing on its origin square, so
+  // a killer whose piece is not there is not in the list and is not looked for.
+  void order(const Bitboard& b, const SearchState& st, uint8_t ply) {
+    generate_captures<S>(list, b);
+    sort_captures(list);
+    if (list.capture_count + (unsigned(side_material<S>(b)) * 13 + 399) / 400 + 10 <= 255) quiets_pending = true;
+    else generate_quiet<S>(list, b);
+    const unsigned start = (list.capture_count > 0 && list.scores[0] >= 0) ? 1 : 0;
+    const uint8_t* own = side_names<S>(b);
+    const Move k1 = st.killer_1[ply], k2 = st.killer_2[ply];
+    if (k1 && own[move_from(k1)] == move_piece(k1)) pull(b, k1, start);
+    if (k2 && own[move_from(k2)] == move_piece(k2)) pull(b, k2, start + 1);
+    Move stored;
+    if (hash_table.stored_move(b.hash_key, stored)) pull(b, stored, 0);
+  }
 
   // pull_to: the entry holding `move`, searched from index `place` on, goes to `place`. A
   // pending quiet move is asked of the generator's rules and inserted.
@@ -140,10 +127,10 @@ struct NodeMoves {
   }
 };
 
-inline void update_killers(uint8_t ply, Move move) {
-  if (move == killer_1[ply]) return;
-  killer_2[ply] = killer_1[ply];
-  killer_1[ply] = move;
+inline void update_killers(SearchState& st, uint8_t ply, Move move) {
+  if (move == st.killer_1[ply]) return;
+  st.killer_2[ply] = st.killer_1[ply];
+  st.killer_1[ply] = move;
 }
 
 }  // namespace valmo

@@ -4,20 +4,29 @@
 
 #include <cstring>
 
+#include "io/clock.h"
+
 namespace valmo {
 
 SearchState search_state;
-KeyHistory key_history;
-PvLines pv_lines;
-Move killer_1[MAX_PLY];
-Move killer_2[MAX_PLY];
 
-void reset_search_records() {
-  std::memset(&search_state, 0, sizeof search_state);
-  std::memset(&key_history, 0, sizeof key_history);
-  std::memset(&pv_lines, 0, sizeof pv_lines);
-  std::memset(killer_1, 0, sizeof killer_1);
-  std::memset(killer_2, 0, sizeof killer_2);
+void start_search(SearchState& st, uint64_t root_key, double time_limit, const InterruptGuards& guards) {
+  st.time_limit = time_limit;
+  st.guards = guards;
+  for (unsigned i = 0; i < MAX_PLY; ++i) st.key_history.path_key[i] = i;
+  st.key_history.path_key[0] = root_key;
+  st.poll_count = 0;
+  st.stop_search = 0;
+}
+
+void start_iteration(SearchState& st, uint8_t d) {
+  st.root_nodes = 0;
+  st.nodes = 0;
+  st.clock.start_ticks = process_time_micros();
+  st.iteration_depth = d;
+  std::memset(st.killer_1, 0, sizeof st.killer_1);
+  std::memset(st.killer_2, 0, sizeof st.killer_2);
+  st.null_move_on = 1;
 }
 
 }  // namespace valmo

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 the Valmo developers
-// The search-wide records: control state, key history, principal-variation lines, killers.
+// The search-wide records: control state, key history, principal-variation lines, killers,
+// the iteration's clock and the counters. They live together in one SearchState, which every
+// node, quiescence included, reaches through its `state` argument; the driver sets it up with
+// start_search before the first iteration and start_iteration before each.
 #pragma once
 
 #include <cstdint>
@@ -12,16 +15,6 @@ namespace valmo {
 // Plies the per-ply records hold; the search treats ply MAX_PLY - 1 as a horizon so that no
 // node writes at index MAX_PLY.
 constexpr int MAX_PLY = 101;
-
-struct SearchState {
-  uint16_t poll_count;       // horizon entries since the last poll
-  uint8_t iteration_depth;
-  uint8_t stop_search;       // 1 = stop requested
-  uint64_t nodes;            // legal moves made by the search twins in this iteration
-  char input_line[65538];    // a line read during a search
-  uint8_t null_move_on;
-  double time_limit;         // seconds; > 0 lets the poll stop the iteration
-};
 
 struct KeyHistory {
   uint64_t path_key[MAX_PLY];   // index 0 the root, index p the position at ply p
@@ -42,11 +35,55 @@ struct PvLines {
   uint8_t last_depth;
 };
 
+// Readings of the processor time used by the process, in microseconds; start_ticks is taken
+// when each iteration starts.
+struct SearchClock {
+  int64_t start_ticks;
+  int64_t now_ticks;
+};
+
+// What the running "go" adds to the poll's rules.
+struct InterruptGuards {
+  bool stop_at_end_of_input;   // an infinite search waits for a "stop" that cannot come once input ends
+  int64_t half_clock_micros;   // > 0: a search on the clocks ends once this much wall time has passed
+  int64_t go_wall_micros;      // wall clock when the "go" line was read
+};
+
+struct SearchState {
+  uint16_t poll_count;       // horizon entries since the last poll
+  uint8_t iteration_depth;
+  uint8_t stop_search;       // 1 = stop requested
+  uint64_t nodes;            // legal moves made by the search twins in this iteration
+  uint8_t null_move_on;
+  double time_limit;         // seconds; > 0 lets the poll stop the iteration
+
+  KeyHistory key_history;
+  PvLines pv_lines;
+  Move killer_1[MAX_PLY];
+  Move killer_2[MAX_PLY];
+  SearchClock clock;
+  InterruptGuards guards;
+
+  // Squares of the root move that last became best; they outlive a search for the self-test.
+  uint8_t best_from, best_to;
+  uint64_t root_nodes;  // legal root moves searched in the running iteration
+  // Positions visited, for the bench: interior nodes of the alpha-beta search (a node at its
+  // horizon is counted by the quiescence search it hands over to) and every quiescence node.
+  uint64_t search_visits;
+  uint64_t quiescence_visits;
+};
+
+// The one instance for the whole run; "position" writes its game history, "go" searches.
 extern SearchState search_state;
-extern KeyHistory key_history;
-extern PvLines pv_lines;
-extern Move killer_1[MAX_PLY];
-extern Move killer_2[MAX_PLY];
+
+// Before the first iteration: no stop request, the poll counter at 0, the path keys from the
+// root's key (every other ply's key holds its own index, so that no two plies repeat by
+// accident), the in-search time limit and the guards of this go line.
+void start_search(SearchState& state, uint64_t root_key, double time_limit, const InterruptGuards& guards);
+
+// Before each iteration of depth d: the node counters at 0, the iteration's clock started,
+// no killers, null moves on.
+void start_iteration(SearchState& state, uint8_t d);
 
 inline void copy_line(PvLine& to, const PvLine& from) {
   for (unsigned i = 0; i < from.length; ++i) to.moves[i] = from.moves[i];
@@ -55,16 +92,13 @@ inline void copy_line(PvLine& to, const PvLine& from) {
 }
 
 // A terminal node's line: the moves that led to it, with its score.
-inline void pv_close_line(int32_t score, uint8_t ply) {
-  PvLine& best = pv_lines.best_line;
-  for (unsigned i = 0; i < ply; ++i) best.moves[i] = pv_lines.current_line.moves[i];
+inline void pv_close_line(PvLines& pv, int32_t score, uint8_t ply) {
+  PvLine& best = pv.best_line;
+  for (unsigned i = 0; i < ply; ++i) best.moves[i] = pv.current_line.moves[i];
   best.score_move = score;
   best.length = ply;
 }
-inline void pv_store_line(const PvLine& local) { copy_line(pv_lines.best_line, local); }
-inline void pv_load_line(PvLine& local) { copy_line(local, pv_lines.best_line); }
-
-// Back to the state of program start (tests and the fuzzer run many sessions in one process).
-void reset_search_records();
+inline void pv_store_line(PvLines& pv, const PvLine& local) { copy_line(pv.best_line, local); }
+inline void pv_load_line(const PvLines& pv, PvLine& local) { copy_line(local, pv.best_line); }
 
 }  // namespace valmo

@@ -15,9 +15,6 @@
 
 namespace valmo {
 
-uint64_t search_visits = 0;
-uint64_t quiescence_visits = 0;
-
 namespace {
 
 // Deficit margins of the quiescence search: below the window by more than these, captures of
@@ -25,24 +22,28 @@ namespace {
 constexpr int32_t PRUNE_PAWNS = 160, PRUNE_MINORS = 500, PRUNE_ROOKS = 700;
 
 template <Side S>
-int32_t quiescence_captures(Bitboard& b, int32_t alpha, int32_t beta, uint8_t ply, bool collect_pv, int32_t s);
+int32_t quiescence_captures(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t ply, bool collect_pv, int32_t s);
+
+}  // namespace
 
 // A quiescence node. About half of them end at once on the stand pat; the rest of the node
 // is a separate function, so that those pay nothing for its frame.
 template <Side S>
-inline int32_t quiescence(Bitboard& b, int32_t alpha, int32_t beta, uint8_t ply, bool collect_pv) {
-  ++quiescence_visits;
+int32_t quiescence(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t ply, bool collect_pv) {
+  ++st.quiescence_visits;
   const int32_t s = static_score(b);
   if constexpr (S == WHITE) {
     if (s > alpha && s >= beta) return s;
   } else {
     if (s < beta && s <= alpha) return s;
   }
-  return quiescence_captures<S>(b, alpha, beta, ply, collect_pv, s);
+  return quiescence_captures<S>(st, b, alpha, beta, ply, collect_pv, s);
 }
 
+namespace {
+
 template <Side S>
-[[gnu::noinline]] int32_t quiescence_captures(Bitboard& b, int32_t alpha, int32_t beta, uint8_t ply, bool collect_pv,
+[[gnu::noinline]] int32_t quiescence_captures(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t ply, bool collect_pv,
                                               int32_t s) {
   using T = SideTraits<S>;
   constexpr Side O = opposite(S);
@@ -97,14 +98,14 @@ template <Side S>
       if (!in_order) sort_pass(list, i);
       const Move m = list.moves[i];
       make_move<S>(b, m, undo);
-      if (collect_pv) pv_lines.current_line.moves[ply] = m;
+      if (collect_pv) st.pv_lines.current_line.moves[ply] = m;
       if (move_captured(m) == KING) {  // the move into this node left a king en prise
         unmake_move<S>(b, m, undo);
         const int32_t mate = (S == WHITE ? 1 : -1) * (MATE_SCORE - 1000 * int32_t(ply));
-        if (collect_pv) pv_close_line(mate, ply);
+        if (collect_pv) pv_close_line(st.pv_lines, mate, ply);
         return mate;
       }
-      const int32_t v = quiescence<O>(b, alpha, beta, uint8_t(ply + 1), collect_pv);
+      const int32_t v = quiescence<O>(st, b, alpha, beta, uint8_t(ply + 1), collect_pv);
       unmake_move<S>(b, m, undo);
       if (T::improves(v, best)) {
         if constexpr (S == WHITE) {
@@ -112,14 +113,14 @@ template <Side S>
             if (v >= beta) return v;
             alpha = v;
             raised = true;
-            if (collect_pv) pv_load_line(local);
+            if (collect_pv) pv_load_line(st.pv_lines, local);
           }
         } else {
           if (v < beta) {
             if (v <= alpha) return v;
             beta = v;
             raised = true;
-            if (collect_pv) pv_load_line(local);
+            if (collect_pv) pv_load_line(st.pv_lines, local);
           }
         }
         best = v;
@@ -127,8 +128,8 @@ template <Side S>
     }
   }
   if (raised && collect_pv) {
-    if (best == baseline) pv_close_line(baseline, ply);  // the stand pat raised the window and held
-    else pv_store_line(local);
+    if (best == baseline) pv_close_line(st.pv_lines, baseline, ply);  // the stand pat raised the window and held
+    else pv_store_line(st.pv_lines, local);
   }
   return best;
 }
@@ -140,16 +141,18 @@ int32_t search_interior(SearchState& st, Bitboard& b, int32_t alpha, int32_t bet
 // A search node. Most are at the horizon and hand over to the quiescence search; the interior
 // node is a separate function, so that those pay nothing for its frame.
 template <Side S>
-inline int32_t search(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply,
+[[gnu::always_inline]] inline int32_t search(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply,
                       uint8_t last_kind, uint8_t pv_node, uint8_t in_check, uint8_t no_null) {
   if (st.stop_search) return 0;
   // The per-ply records hold MAX_PLY entries: a long series of checks meets a horizon at the last.
   if (ply >= depth || ply >= MAX_PLY - 1) {
     poll_step(st);
-    return quiescence<S>(b, alpha, beta, ply, pv_node);
+    return quiescence<S>(st, b, alpha, beta, ply, pv_node);
   }
   return search_interior<S>(st, b, alpha, beta, depth, ply, last_kind, pv_node, in_check, no_null);
 }
+
+}  // namespace
 
 template <Side S>
 int32_t null_move(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply,
@@ -165,7 +168,7 @@ int32_t null_move(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uin
   b.taking_passage_yes = b.taking_passage_x = b.taking_passage_y = 0;
   b.colour_move = b.colour_move ? 0 : 1;
   // The position after the pass takes part in repetition like any other child.
-  key_history.path_key[child_ply] = b.hash_key;
+  st.key_history.path_key[child_ply] = b.hash_key;
   const uint64_t nodes = st.nodes;
   // Every node that may pass has a one-point window, so both twins probe the null window at
   // their own bound.
@@ -190,6 +193,8 @@ int32_t null_move(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uin
   }
 }
 
+namespace {
+
 template <Side S>
 [[gnu::noinline]] int32_t search_interior(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t depth,
                                           uint8_t ply, uint8_t last_kind, uint8_t pv_node, uint8_t in_check,
@@ -199,9 +204,9 @@ template <Side S>
   int32_t best = T::worst;
   bool any_legal = false, improved = false;
   const uint64_t entry_key = b.hash_key;
-  ++search_visits;
-  if (is_repetition(key_history, ply)) {
-    if (pv_node) pv_close_line(0, ply);
+  ++st.search_visits;
+  if (is_repetition(st.key_history, ply)) {
+    if (pv_node) pv_close_line(st.pv_lines, 0, ply);
     return 0;
   }
   if (!pv_node) {
@@ -233,24 +238,9 @@ template <Side S>
     if (r != NO_SCORE) return r;
   }
 
-  // Ordering: sorted captures, the killers at `start`, the table's move in front. The quiet
-  // moves wait until the loop reaches them when their count, bounded by the material (13 for
-  // every 400, a bishop's share, and 10 for the king), cannot overflow the 8-bit list counts.
   NodeMoves<S> moves;
+  moves.order(b, st, ply);
   MoveList& list = moves.list;
-  generate_captures<S>(list, b);
-  sort_captures(list);
-  if (list.capture_count + (unsigned(side_material<S>(b)) * 13 + 399) / 400 + 10 <= 255) moves.quiets_pending = true;
-  else generate_quiet<S>(list, b);
-  {
-    const unsigned start = (list.capture_count > 0 && list.scores[0] >= 0) ? 1 : 0;
-    const uint8_t* own = side_names<S>(b);
-    const Move k1 = killer_1[ply], k2 = killer_2[ply];
-    if (k1 && own[move_from(k1)] == move_piece(k1)) moves.pull(b, k1, start);
-    if (k2 && own[move_from(k2)] == move_piece(k2)) moves.pull(b, k2, start + 1);
-    const HashEntry& slot = hash_table.move_slot(b.hash_key);
-    if (slot.move_lock == uint32_t(b.hash_key >> 32)) moves.pull(b, slot.move, 0);
-  }
 
   PvLine local;
   uint8_t best_index = 0, improving_index = 0;
@@ -290,9 +280,9 @@ template <Side S>
     }
     any_legal = true;
     ++st.nodes;
-    if (pv_node) pv_lines.current_line.moves[ply] = m;
+    if (pv_node) st.pv_lines.current_line.moves[ply] = m;
     if (!keys_ahead) child_key = entry_key ^ move_key_change<S>(m, undo, b);
-    key_history.path_key[ply + 1] = child_key;
+    st.key_history.path_key[ply + 1] = child_key;
     b.hash_key = child_key;
     uint8_t child_depth = depth, gives_check = 0;
     if (!filter.gives_no_check(m)) king_check_extend<O>(b, depth, child_depth, gives_check);
@@ -324,14 +314,14 @@ template <Side S>
       if (T::improves(v, edge)) {
         const bool cutoff = S == WHITE ? v >= beta : v <= alpha;
         if (cutoff) {
-          if (kind != MOVE_CAPTURE) update_killers(ply, m);
+          if (kind != MOVE_CAPTURE) update_killers(st, ply, m);
           hash_table.save_best_hash_move(i, entry_key, list, v, BOUND_CUT, ply, depth);
           return v;
         }
         if constexpr (S == WHITE) alpha = v; else beta = v;
         improving_index = i;
         improved = true;
-        if (pv_node) pv_load_line(local);
+        if (pv_node) pv_load_line(st.pv_lines, local);
       }
       best = v;
       best_index = i;
@@ -340,11 +330,11 @@ template <Side S>
 
   if (!any_legal) {
     const int32_t score = in_check ? (S == WHITE ? -1 : 1) * (MATE_SCORE - 1000 * int32_t(ply)) : 0;
-    if (pv_node) pv_close_line(score, ply);
+    if (pv_node) pv_close_line(st.pv_lines, score, ply);
     return score;
   }
   if (improved) {
-    if (pv_node) pv_store_line(local);
+    if (pv_node) pv_store_line(st.pv_lines, local);
     hash_table.save_best_hash_move(improving_index, b.hash_key, list, S == WHITE ? alpha : beta, BOUND_EXACT, ply,
                                    depth);
     return best;
@@ -355,6 +345,13 @@ template <Side S>
 
 }  // namespace
 
+template int32_t quiescence<WHITE>(SearchState&, Bitboard&, int32_t, int32_t, uint8_t, bool);
+template int32_t quiescence<BLACK>(SearchState&, Bitboard&, int32_t, int32_t, uint8_t, bool);
+template int32_t null_move<WHITE>(SearchState&, Bitboard&, int32_t, int32_t, uint8_t, uint8_t, uint8_t, uint8_t, uint8_t,
+                                  uint8_t, uint8_t, uint64_t);
+template int32_t null_move<BLACK>(SearchState&, Bitboard&, int32_t, int32_t, uint8_t, uint8_t, uint8_t, uint8_t, uint8_t,
+                                  uint8_t, uint8_t, uint64_t);
+
 int32_t search_white(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply,
                      uint8_t last_kind, uint8_t pv_node, uint8_t in_check, uint8_t no_null) {
   return search<WHITE>(st, b, alpha, beta, depth, ply, last_kind, pv_node, in_check, no_null);
@@ -362,22 +359,6 @@ int32_t search_white(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, 
 int32_t search_black(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply,
                      uint8_t last_kind, uint8_t pv_node, uint8_t in_check, uint8_t no_null) {
   return search<BLACK>(st, b, alpha, beta, depth, ply, last_kind, pv_node, in_check, no_null);
-}
-int32_t quiescence_white(Bitboard& b, int32_t alpha, int32_t beta, uint8_t ply, bool collect_pv) {
-  return quiescence<WHITE>(b, alpha, beta, ply, collect_pv);
-}
-int32_t quiescence_black(Bitboard& b, int32_t alpha, int32_t beta, uint8_t ply, bool collect_pv) {
-  return quiescence<BLACK>(b, alpha, beta, ply, collect_pv);
-}
-int32_t null_move_white(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply,
-                        uint8_t last_kind, uint8_t pv_node, uint8_t in_check, uint8_t no_null, uint8_t child_ply,
-                        uint64_t entry_key) {
-  return null_move<WHITE>(st, b, alpha, beta, depth, ply, last_kind, pv_node, in_check, no_null, child_ply, entry_key);
-}
-int32_t null_move_black(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply,
-                        uint8_t last_kind, uint8_t pv_node, uint8_t in_check, uint8_t no_null, uint8_t child_ply,
-                        uint64_t entry_key) {
-  return null_move<BLACK>(st, b, alpha, beta, depth, ply, last_kind, pv_node, in_check, no_null, child_ply, entry_key);
 }
 
 }  // namespace valmo

@@ -8,6 +8,7 @@
 
 #include "board/zobrist.h"
 #include "deepening/iterative_deepening.h"
+#include "deepening/self_test.h"
 #include "hash/hash.h"
 #include "search/interrupt.h"
 #include "io/output.h"
@@ -70,8 +71,7 @@ void dispatch_command(Bitboard& board, const char* text, size_t length) {
   } else if (starts_with(line, "go")) {
     parse_go(board, text, length);
   } else if (starts_with(line, "quit")) {
-    hash_table.free_hash();
-    end_program(1);
+    free_hash_and_end(1);
   } else {
     write_out("WARNING ! Unknown command\n");
   }
@@ -88,13 +88,10 @@ int run_command_loop(Bitboard& board) {
 
 void reset_engine() {
   hash_table.free_hash();
-  hash_table.index_mask = 0;
-  hash_table.age = 0;
+  hash_table = Hash{};
   reset_zobrist_keys();
-  reset_search_records();
-  reset_deepening_state();
-  search_clock = SearchClock{};
-  interrupt_guards = InterruptGuards{};
+  search_state = SearchState{};
+  close_trace_file();
   std::srand(1);  // the sequence rand() follows when it was never seeded
 }
 

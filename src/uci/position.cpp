@@ -75,12 +75,12 @@ bool apply_move_text(Bitboard& b, const char move_text[6]) {
 }
 
 void reset_game_keys() {
-  for (unsigned i = 0; i < 1000; ++i) key_history.game_key[i] = i;
+  for (unsigned i = 0; i < 1000; ++i) search_state.key_history.game_key[i] = i;
 }
 
 void store_game_key(uint64_t key, uint8_t n) {
-  key_history.game_key[n] = key;
-  key_history.game_key_last = n;
+  search_state.key_history.game_key[n] = key;
+  search_state.key_history.game_key_last = n;
 }
 
 void set_position(Bitboard& board, const char* line, size_t length) {

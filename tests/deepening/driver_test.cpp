@@ -422,7 +422,7 @@ TEST(SearchOutput, IterationNodeFiguresAreDifferencesOfTheIterationTotals) {
   };
   for (const char* script : scripts) {
     const testing::SessionResult s = testing::run_session(script);
-    const uint32_t last_total = uint32_t(root_nodes + search_state.nodes);
+    const uint32_t last_total = uint32_t(search_state.root_nodes + search_state.nodes);
     uint32_t sum = 0;
     unsigned iterations = 0;
     for (const std::string& line : testing::split_lines(s.output)) {
@@ -464,7 +464,7 @@ class RootLoop : public testing::EngineTest {
     root_key = board.hash_key;
     testing::start_search_records(root_key);
     hash_table.new_search_hash();
-    root_nodes = 0;
+    search_state.root_nodes = 0;
     list = MoveList{};
     generate_all(list, board);
     sort_captures(list);
@@ -474,8 +474,8 @@ class RootLoop : public testing::EngineTest {
   int32_t run(uint8_t depth) {
     const Bitboard copy = board;
     PvLine point{};
-    return board.colour_move ? root_loop_white(board, list, depth, root_key, copy, point)
-                             : root_loop_black(board, list, depth, root_key, copy, point);
+    return board.colour_move ? root_loop_white(search_state, board, list, depth, root_key, copy, point)
+                             : root_loop_black(search_state, board, list, depth, root_key, copy, point);
   }
 
   bool legal(Move m) {
@@ -522,13 +522,13 @@ TEST_F(RootLoop, ScoresEveryEntryCountsTheLegalOnesAndStoresTheBestAtTheRootKey)
         best_move = list.moves[i];
       }
     }
-    EXPECT_EQ(root_nodes, legal_count) << fen;
+    EXPECT_EQ(search_state.root_nodes, legal_count) << fen;
     EXPECT_EQ(best, expected_best) << fen;
-    ASSERT_GE(pv_lines.best_line.length, 1u) << fen;
-    EXPECT_EQ(pv_lines.best_line.moves[0], best_move) << fen;
-    EXPECT_EQ(pv_lines.best_line.score_move, best) << fen;
-    EXPECT_EQ(best_from, move_from(best_move));
-    EXPECT_EQ(best_to, move_to(best_move));
+    ASSERT_GE(search_state.pv_lines.best_line.length, 1u) << fen;
+    EXPECT_EQ(search_state.pv_lines.best_line.moves[0], best_move) << fen;
+    EXPECT_EQ(search_state.pv_lines.best_line.score_move, best) << fen;
+    EXPECT_EQ(search_state.best_from, move_from(best_move));
+    EXPECT_EQ(search_state.best_to, move_to(best_move));
     const HashEntry& e = hash_table.p_hash_moves[root_key & hash_table.index_mask];
     EXPECT_EQ(e.move_lock, uint32_t(root_key >> 32));
     EXPECT_EQ(e.move, best_move);
@@ -591,7 +591,7 @@ TEST_F(RootLoop, AfterAStopEveryMoveIsStillAnnouncedUnderTheSameNumberWithoutRep
     for (unsigned i = 0; i < list.move_count; ++i) legal_count += legal(list.moves[i]);
     search_state.stop_search = 1;
     run(3);
-    EXPECT_EQ(root_nodes, legal_count) << fen;
+    EXPECT_EQ(search_state.root_nodes, legal_count) << fen;
     unsigned announced = 0;
     for (const std::string& line : testing::split_lines(output.take())) {
       EXPECT_EQ(line.rfind("info currmove ", 0), 0u) << line;
@@ -615,11 +615,11 @@ TEST_F(RootLoop, WithoutALegalMoveTheLoopClosesAnEmptyLineAndStoresNothing) {
   };
   for (const Case& c : cases) {
     prepare(c.fen);
-    pv_lines.best_line.length = 5;
+    search_state.pv_lines.best_line.length = 5;
     EXPECT_EQ(run(2), c.expected) << c.fen;
-    EXPECT_EQ(pv_lines.best_line.length, 0u) << c.fen;
-    EXPECT_EQ(pv_lines.best_line.score_move, c.expected) << c.fen;
-    EXPECT_EQ(root_nodes, 0u);
+    EXPECT_EQ(search_state.pv_lines.best_line.length, 0u) << c.fen;
+    EXPECT_EQ(search_state.pv_lines.best_line.score_move, c.expected) << c.fen;
+    EXPECT_EQ(search_state.root_nodes, 0u);
     EXPECT_EQ(output.take(), "") << c.fen;
     EXPECT_EQ(hash_table.p_hash_moves[root_key & hash_table.index_mask].move_lock, 0u) << c.fen;
   }

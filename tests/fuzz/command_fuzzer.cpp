@@ -191,10 +191,10 @@ void quiescence_probe(const Bitboard& b, std::string_view line) {
   Bitboard copy = b;
   compute_material(copy);
   const Bitboard before = copy;
-  const PvLines saved = pv_lines;
-  if (copy.colour_move) quiescence_white(copy, -INFINITE_SCORE, INFINITE_SCORE, 1, true);
-  else quiescence_black(copy, -INFINITE_SCORE, INFINITE_SCORE, 1, true);
-  pv_lines = saved;
+  const PvLines saved = search_state.pv_lines;
+  if (copy.colour_move) quiescence_white(search_state, copy, -INFINITE_SCORE, INFINITE_SCORE, 1, true);
+  else quiescence_black(search_state, copy, -INFINITE_SCORE, INFINITE_SCORE, 1, true);
+  search_state.pv_lines = saved;
   if (!same_position(before, copy, true) || copy.all_black_piece != before.all_black_piece)
     finding("the quiescence search left the board changed", line);
 }
@@ -250,7 +250,7 @@ std::string rewrite_go(const Bitboard& b, std::string_view line, unsigned cap, b
       uint8_t(g.depth) == 0xFF && g.wtime == -1.0 && g.btime == -1.0 && g.movetime == -1.0 && !g.infinite;
   if (no_limit) return std::string(line);
   if (may_run_infinite && uint8_t(g.depth) == 0xFF && g.infinite) return std::string(line);
-  const Allotment a = allot(g, b.colour_move, key_history.game_key_last);
+  const Allotment a = allot(g, b.colour_move, search_state.key_history.game_key_last);
   unsigned depth;
   if (uint8_t(g.depth) != 0xFF) {
     if (a.depth_limit <= cap) return std::string(line);

@@ -49,8 +49,8 @@ class Poll : public testing::EngineTest {
     EngineTest::SetUp();
     search_state.stop_search = 0;
     search_state.time_limit = -20.0;
-    read_clock(search_clock);
-    search_clock.start_ticks = search_clock.now_ticks;
+    read_clock(search_state.clock);
+    search_state.clock.start_ticks = search_state.clock.now_ticks;
   }
 
   // Runs one poll over the given pending input; the exit status when the poll ended the
@@ -95,7 +95,7 @@ TEST_F(Poll, OnlyTheExactLinesStopAndQuitAct) {
   };
   for (const Case& c : cases) {
     search_state.stop_search = 0;
-    interrupt_guards.stop_at_end_of_input = c.end_of_input_stops;
+    search_state.guards.stop_at_end_of_input = c.end_of_input_stops;
     EXPECT_EQ(poll_over(c.input), c.status) << c.input;
     EXPECT_EQ(search_state.stop_search, c.stop) << c.input;
     EXPECT_EQ(output.take(), c.output) << c.input;
@@ -204,9 +204,9 @@ TEST_F(Poll, TheClocksStopTheSearchOnlyPastTheirLimits) {
     search_state.stop_search = 0;
     search_state.time_limit = c.time_limit;
     search_state.iteration_depth = c.iteration_depth;
-    search_clock.start_ticks = process_time_micros() - int64_t(c.used_seconds * 1e6);
-    interrupt_guards.half_clock_micros = int64_t(c.half_clock * 1e6);
-    interrupt_guards.go_wall_micros = test_wall_now - int64_t(c.since_go * 1e6);
+    search_state.clock.start_ticks = process_time_micros() - int64_t(c.used_seconds * 1e6);
+    search_state.guards.half_clock_micros = int64_t(c.half_clock * 1e6);
+    search_state.guards.go_wall_micros = test_wall_now - int64_t(c.since_go * 1e6);
     EXPECT_EQ(poll_over(""), -1);
     EXPECT_EQ(search_state.stop_search, c.stop);
   }

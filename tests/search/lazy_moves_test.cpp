@@ -27,25 +27,14 @@ namespace {
 
 using testing::text_of;
 
-// The node's list as search_interior sets it up: the captures sorted, the quiet moves left
-// pending under the material bound, the killers whose piece stands on their square pulled to
-// `start` and `start + 1`, the table's move pulled to the front when the slot's lock is the
-// key's. Gives whether the quiet moves were left pending.
+// The node's list as the search sets it up (NodeMoves::order). Gives whether the material
+// bound left the quiet moves pending at first (a killer's pull may generate them at once).
 template <Side S>
 bool set_up_node(NodeMoves<S>& moves, Bitboard& b, uint8_t ply) {
-  MoveList& list = moves.list;
-  generate_captures<S>(list, b);
-  sort_captures(list);
-  if (list.capture_count + (unsigned(side_material<S>(b)) * 13 + 399) / 400 + 10 <= 255) moves.quiets_pending = true;
-  else generate_quiet<S>(list, b);
-  const bool pending = moves.quiets_pending;
-  const unsigned start = (list.capture_count > 0 && list.scores[0] >= 0) ? 1 : 0;
-  const uint8_t* own = side_names<S>(b);
-  const Move k1 = killer_1[ply], k2 = killer_2[ply];
-  if (k1 && own[move_from(k1)] == move_piece(k1)) moves.pull(b, k1, start);
-  if (k2 && own[move_from(k2)] == move_piece(k2)) moves.pull(b, k2, start + 1);
-  const HashEntry& slot = hash_table.move_slot(b.hash_key);
-  if (slot.move_lock == uint32_t(b.hash_key >> 32)) moves.pull(b, slot.move, 0);
+  MoveList captures;
+  generate_captures<S>(captures, b);
+  const bool pending = captures.capture_count + (unsigned(side_material<S>(b)) * 13 + 399) / 400 + 10 <= 255;
+  moves.order(b, search_state, ply);
   return pending;
 }
 
@@ -204,8 +193,8 @@ class LazyMoves : public testing::EngineTest {
       if (!found) continue;
       const bool hit = k.table != NONE;
       if (!hit) table = picks.quiet.empty() ? full.moves[0] : picks.quiet[0];  // under a wrong lock: not used
-      killer_1[ply] = k1;
-      killer_2[ply] = k2;
+      search_state.killer_1[ply] = k1;
+      search_state.killer_2[ply] = k2;
       store_table_move(b.hash_key, table, hit);
 
       const MoveList plain = testing::plain_node_order(b, ply);
@@ -222,7 +211,7 @@ class LazyMoves : public testing::EngineTest {
                << "\n  lazy:  " << texts(moves.list);
       }
     }
-    killer_1[ply] = killer_2[ply] = 0;
+    search_state.killer_1[ply] = search_state.killer_2[ply] = 0;
   }
 
   template <Side S>

@@ -33,7 +33,7 @@ class Repetition : public testing::EngineTest {
       const char text[6] = {' ', m[0], m[1], m[2], m[3], 0};
       ASSERT_TRUE(apply_move_text(board, text)) << m;
       compute_hash_key(board);
-      key_history.path_key[p + 1] = board.hash_key;
+      search_state.key_history.path_key[p + 1] = board.hash_key;
     }
     ASSERT_EQ(output.take(), "") << position;
   }
@@ -79,18 +79,18 @@ TEST_F(Repetition, PositionsRepeatAtEvenDistancesOfFourOrMoreInTheGameOrOnThePat
   };
   for (const Case& c : cases) {
     play(c.position, c.path);
-    if (c.override_with == GAME) key_history.path_key[c.ply] = key_history.game_key[c.index];
-    if (c.override_with == PATH) key_history.path_key[c.ply] = key_history.path_key[c.index];
-    EXPECT_EQ(is_repetition(key_history, c.ply), c.expected) << c.name;
+    if (c.override_with == GAME) search_state.key_history.path_key[c.ply] = search_state.key_history.game_key[c.index];
+    if (c.override_with == PATH) search_state.key_history.path_key[c.ply] = search_state.key_history.path_key[c.index];
+    EXPECT_EQ(is_repetition(search_state.key_history, c.ply), c.expected) << c.name;
   }
 }
 
 TEST_F(Repetition, TheGameHistoryIsTheReplayedPositions) {
   play("position startpos moves g1f3 g8f6 f3g1 f6g8", {});
-  EXPECT_EQ(key_history.game_key_last, 4u);
-  EXPECT_EQ(key_history.game_key[4], key_history.game_key[0]);
-  EXPECT_NE(key_history.game_key[3], key_history.game_key[1]);
-  EXPECT_EQ(key_history.game_key[5], 5u) << "entries past the root hold their index";
+  EXPECT_EQ(search_state.key_history.game_key_last, 4u);
+  EXPECT_EQ(search_state.key_history.game_key[4], search_state.key_history.game_key[0]);
+  EXPECT_NE(search_state.key_history.game_key[3], search_state.key_history.game_key[1]);
+  EXPECT_EQ(search_state.key_history.game_key[5], 5u) << "entries past the root hold their index";
 }
 
 // A repeated position scores 0 at once: whatever the material, whatever the table holds, and
@@ -113,7 +113,7 @@ TEST_F(Repetition, ASearchNodeOnARepetitionReturnsZeroBeforeTheTableAndStoresNot
     const bool white = board.colour_move == 1;
     // The table claims a decisive result for this very position.
     hash_table.save_hash_score(uint32_t(key >> 32), white ? 5000 : -5000, BOUND_CUT, 50, key & hash_table.index_mask);
-    for (unsigned i = 0; i < 4; ++i) pv_lines.current_line.moves[i] = 100 + i;
+    for (unsigned i = 0; i < 4; ++i) search_state.pv_lines.current_line.moves[i] = 100 + i;
     SearchState& st = search_state;
     st.stop_search = 0;
     st.nodes = 0;
@@ -128,9 +128,9 @@ TEST_F(Repetition, ASearchNodeOnARepetitionReturnsZeroBeforeTheTableAndStoresNot
     EXPECT_EQ(e.move_lock, 0u) << "nothing stored";
     EXPECT_EQ(e.score, white ? 5000 : -5000);
     if (c.pv) {
-      EXPECT_EQ(pv_lines.best_line.length, 4u);
-      EXPECT_EQ(pv_lines.best_line.score_move, 0);
-      for (unsigned i = 0; i < 4; ++i) EXPECT_EQ(pv_lines.best_line.moves[i], 100 + i);
+      EXPECT_EQ(search_state.pv_lines.best_line.length, 4u);
+      EXPECT_EQ(search_state.pv_lines.best_line.score_move, 0);
+      for (unsigned i = 0; i < 4; ++i) EXPECT_EQ(search_state.pv_lines.best_line.moves[i], 100 + i);
     }
   }
 }

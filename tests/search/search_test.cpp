@@ -71,20 +71,20 @@ TEST_F(SearchNode, StopRequestReturnsZeroWithoutTouchingBoardCountersOrTable) {
     st.poll_count = 5;
     MoveList list;
     generate_all(list, board);
-    killer_1[c.ply] = list.moves[0];
-    pv_lines.best_line.length = 3;
-    pv_lines.best_line.score_move = 77;
+    search_state.killer_1[c.ply] = list.moves[0];
+    search_state.pv_lines.best_line.length = 3;
+    search_state.pv_lines.best_line.score_move = 77;
     const Bitboard before = board;
-    const Move killer = killer_1[c.ply];
+    const Move killer = search_state.killer_1[c.ply];
     EXPECT_EQ(search(c.white, -INF, INF, c.depth, c.ply, c.pv), 0) << c.fen;
     expect_same_board(before, board, c.fen);
     EXPECT_EQ(st.nodes, 17u) << c.fen;
     EXPECT_EQ(st.poll_count, 5u) << c.fen;
     EXPECT_EQ(st.stop_search, 1u) << c.fen;
     EXPECT_EQ(stored_entries(), 0u) << c.fen;
-    EXPECT_EQ(killer_1[c.ply], killer) << c.fen;
-    EXPECT_EQ(pv_lines.best_line.length, 3u) << c.fen;
-    EXPECT_EQ(pv_lines.best_line.score_move, 77) << c.fen;
+    EXPECT_EQ(search_state.killer_1[c.ply], killer) << c.fen;
+    EXPECT_EQ(search_state.pv_lines.best_line.length, 3u) << c.fen;
+    EXPECT_EQ(search_state.pv_lines.best_line.score_move, 77) << c.fen;
   }
 }
 
@@ -108,8 +108,8 @@ TEST_F(SearchNode, AtItsHorizonTheNodeReturnsTheQuiescenceScoreOfTheSameWindow) 
   for (const Case& c : cases) {
     setup(c.fen);
     Bitboard copy = board;
-    const int32_t expected = c.white ? quiescence_white(copy, c.alpha, c.beta, c.ply, c.pv)
-                                     : quiescence_black(copy, c.alpha, c.beta, c.ply, c.pv);
+    const int32_t expected = c.white ? quiescence_white(search_state, copy, c.alpha, c.beta, c.ply, c.pv)
+                                     : quiescence_black(search_state, copy, c.alpha, c.beta, c.ply, c.pv);
     EXPECT_EQ(search(c.white, c.alpha, c.beta, c.depth, c.ply, c.pv), expected) << c.fen << " " << c.alpha;
     EXPECT_EQ(search_state.poll_count, 1u) << "the horizon entry is counted";
     EXPECT_EQ(search_state.nodes, 0u) << "quiescence moves are not counted";
@@ -139,16 +139,16 @@ TEST_F(SearchNode, WithoutLegalMoveTheNodeScoresMateByPlyOrStalemateAndStoresNot
   };
   for (const Case& c : cases) {
     setup(c.fen);
-    pv_lines.best_line.length = 9;
-    pv_lines.best_line.score_move = 123;
+    search_state.pv_lines.best_line.length = 9;
+    search_state.pv_lines.best_line.score_move = 123;
     EXPECT_EQ(search(c.white, -INF, INF, c.depth, c.ply, c.pv, c.in_check), c.expected) << c.name;
     EXPECT_EQ(stored_entries(), 0u) << c.name;
     EXPECT_EQ(search_state.nodes, 0u) << c.name;
     if (c.pv) {
-      EXPECT_EQ(pv_lines.best_line.length, c.ply) << c.name << ": the line closes at the node's ply";
-      EXPECT_EQ(pv_lines.best_line.score_move, c.expected) << c.name;
+      EXPECT_EQ(search_state.pv_lines.best_line.length, c.ply) << c.name << ": the line closes at the node's ply";
+      EXPECT_EQ(search_state.pv_lines.best_line.score_move, c.expected) << c.name;
     } else {
-      EXPECT_EQ(pv_lines.best_line.length, 9u) << c.name << ": a non-PV node publishes nothing";
+      EXPECT_EQ(search_state.pv_lines.best_line.length, 9u) << c.name << ": a non-PV node publishes nothing";
     }
   }
 }
@@ -212,16 +212,16 @@ TEST_F(SearchNode, CutoffsUpdateKillersExceptForPlainCaptures) {
     const bool white = board.colour_move == 1;
     const Move move = find_move(c.move);
     const Move older = make_move_word(0, MOVE_QUIET, 40, 48, KNIGHT);  // a killer from elsewhere
-    killer_1[ply] = older;
+    search_state.killer_1[ply] = older;
     make_hash_move(c.move);
     const int32_t v = white ? search(true, -800001, -800000, ply + 1, ply, 1) : search(false, 800000, 800001, ply + 1, ply, 1);
     EXPECT_TRUE(white ? v >= -800000 : v <= 800000) << c.move << " must cut off";
     if (c.becomes_killer) {
-      EXPECT_EQ(killer_1[ply], move) << c.move;
-      EXPECT_EQ(killer_2[ply], older) << c.move;
+      EXPECT_EQ(search_state.killer_1[ply], move) << c.move;
+      EXPECT_EQ(search_state.killer_2[ply], older) << c.move;
     } else {
-      EXPECT_EQ(killer_1[ply], older) << c.move;
-      EXPECT_EQ(killer_2[ply], 0u) << c.move;
+      EXPECT_EQ(search_state.killer_1[ply], older) << c.move;
+      EXPECT_EQ(search_state.killer_2[ply], 0u) << c.move;
     }
     const HashEntry& e = entry(board.hash_key);
     EXPECT_EQ(e.move, move) << c.move;

@@ -5,9 +5,21 @@
 #include "board/movegen.h"
 #include "hash/hash.h"
 #include "search/ordering.h"
+#include "search/records.h"
 
 namespace valmo::testing {
 namespace {
+
+// killer_1 goes to `start`, killer_2 to `start + 1`, each only when it is in the list; a killer
+// of 0 matches nothing. Every generated move names the piece standing on its origin square, so
+// a killer whose piece is not there is not in the list and is not looked for.
+template <Side S>
+void place_killers_on(const Bitboard& b, uint8_t ply, MoveList& list, unsigned start) {
+  const uint8_t* own = side_names<S>(b);
+  const Move k1 = search_state.killer_1[ply], k2 = search_state.killer_2[ply];
+  if (k1 && own[move_from(k1)] == move_piece(k1)) pull_to(list, k1, start);
+  if (k2 && own[move_from(k2)] == move_piece(k2)) pull_to(list, k2, start + 1);
+}
 
 // The killers go after the best capture when it does not lose material, before everything
 // else otherwise; the table's move goes in front of all.

@@ -13,8 +13,8 @@
 namespace valmo::testing {
 
 void fill_path_keys(uint64_t root_key) {
-  for (unsigned i = 0; i < MAX_PLY; ++i) key_history.path_key[i] = i;
-  key_history.path_key[0] = root_key;
+  for (unsigned i = 0; i < MAX_PLY; ++i) search_state.key_history.path_key[i] = i;
+  search_state.key_history.path_key[0] = root_key;
 }
 
 void start_search_records(uint64_t root_key) {
@@ -25,8 +25,8 @@ void start_search_records(uint64_t root_key) {
   st.null_move_on = 1;
   st.time_limit = -20.0;
   fill_path_keys(root_key);
-  std::memset(killer_1, 0, sizeof killer_1);
-  std::memset(killer_2, 0, sizeof killer_2);
+  std::memset(search_state.killer_1, 0, sizeof search_state.killer_1);
+  std::memset(search_state.killer_2, 0, sizeof search_state.killer_2);
 }
 
 void EngineTest::SetUp() {
@@ -53,7 +53,7 @@ void SearchTest::setup(const std::string& fen) {
 
 int32_t SearchTest::search(bool white, int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply, uint8_t pv,
                            uint8_t in_check, uint8_t no_null) {
-  key_history.path_key[ply] = board.hash_key;
+  search_state.key_history.path_key[ply] = board.hash_key;
   return white ? search_white(search_state, board, alpha, beta, depth, ply, MOVE_QUIET, pv, in_check, no_null)
                : search_black(search_state, board, alpha, beta, depth, ply, MOVE_QUIET, pv, in_check, no_null);
 }

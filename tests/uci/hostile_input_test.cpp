@@ -99,7 +99,7 @@ TEST(HostileFen, UnusableFenIsRefusedAndTheWholeLineIgnored) {
     EXPECT_EQ(r.output, FEN_ERROR);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(same_position(b, expected));
-    EXPECT_EQ(key_history.game_key_last, 1);
+    EXPECT_EQ(search_state.key_history.game_key_last, 1);
   }
 }
 
@@ -199,7 +199,7 @@ TEST(HostileMoves, BadMoveTextsAreRejectedAndStillCounted) {
     for (int i = 0; i < c.warnings; ++i) expected += MOVES_ERROR;
     EXPECT_EQ(r.output, expected);
     EXPECT_EQ(b.colour_move, c.colour_move);
-    EXPECT_EQ(key_history.game_key_last, c.last);
+    EXPECT_EQ(search_state.key_history.game_key_last, c.last);
   }
 }
 
@@ -209,7 +209,7 @@ TEST(HostileMoves, MoveThatLeavesTheOwnKingAttackedIsNotPlayed) {
   EXPECT_EQ(r.output, MOVES_ERROR);
   EXPECT_EQ(b.white_name_from_coord[12], BISHOP);  // still on e2
   EXPECT_EQ(b.colour_move, 1);
-  EXPECT_EQ(key_history.game_key_last, 1);
+  EXPECT_EQ(search_state.key_history.game_key_last, 1);
 }
 
 // 1200 knight moves from the start position: the counter wraps at 256, the keys stay inside the
@@ -223,11 +223,11 @@ TEST(HostileMoves, MoreThan1000ReplayedMovesWrapTheCounter) {
     Bitboard b;
     const SessionResult r = run_session("uci\n" + line + "\ngo depth 2\n", &b);
     const uint16_t last = uint16_t((4 * rounds) % 256);
-    EXPECT_EQ(key_history.game_key_last, last);
+    EXPECT_EQ(search_state.key_history.game_key_last, last);
     EXPECT_TRUE(same_position(b, start));
     EXPECT_EQ(b.hash_key, start.hash_key);
-    EXPECT_EQ(key_history.game_key[last], b.hash_key);
-    EXPECT_EQ(key_history.game_key[999], 999u);  // entries beyond 255 are never written
+    EXPECT_EQ(search_state.key_history.game_key[last], b.hash_key);
+    EXPECT_EQ(search_state.key_history.game_key[999], 999u);  // entries beyond 255 are never written
     EXPECT_TRUE(rules::is_legal(rules::Position::start(), best_move(r.output))) << r.output;
   }
 }
@@ -271,7 +271,7 @@ TEST(HostileLines, ALineEndsAtItsFirstNulByte) {
   Bitboard b;
   EXPECT_EQ(run_session("position startpos\0 moves e2e4\n"s, &b).output, "");
   EXPECT_EQ(b.colour_move, 1);
-  EXPECT_EQ(key_history.game_key_last, 0);
+  EXPECT_EQ(search_state.key_history.game_key_last, 0);
 }
 
 TEST(HostileLines, CarriageReturnIsAnOrdinaryCharacter) {
@@ -282,7 +282,7 @@ TEST(HostileLines, CarriageReturnIsAnOrdinaryCharacter) {
   Bitboard b;
   EXPECT_EQ(run_session("position startpos moves e2e4\r\n", &b).output, MOVES_ERROR);
   EXPECT_EQ(b.colour_move, 1);
-  EXPECT_EQ(key_history.game_key_last, 1);
+  EXPECT_EQ(search_state.key_history.game_key_last, 1);
 
   EXPECT_EQ(run_session("quit\r\nisready\n").status, 1);
   EXPECT_EQ(run_session("stop\r\n").output, UNKNOWN);
@@ -425,10 +425,10 @@ class HostileSearch : public ::testing::Test {
     compute_material(board);
     search_state.stop_search = 0;
     search_state.poll_count = 0;
-    for (unsigned i = 0; i < MAX_PLY; ++i) key_history.path_key[i] = i;
+    for (unsigned i = 0; i < MAX_PLY; ++i) search_state.key_history.path_key[i] = i;
   }
   int32_t search_at(uint8_t ply) {
-    key_history.path_key[ply] = board.hash_key;
+    search_state.key_history.path_key[ply] = board.hash_key;
     return board.colour_move
                ? search_white(search_state, board, -INFINITE_SCORE, INFINITE_SCORE, 255, ply, 0, 1, 0, 0)
                : search_black(search_state, board, -INFINITE_SCORE, INFINITE_SCORE, 255, ply, 0, 1, 0, 0);
@@ -443,8 +443,8 @@ TEST_F(HostileSearch, Ply100IsAHorizonAndAStandPat) {
   set("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
   const Bitboard before = board;
   const int32_t stand_pat = static_score(board);
-  EXPECT_GT(quiescence_white(board, -INFINITE_SCORE, INFINITE_SCORE, 1, true), stand_pat);
-  EXPECT_EQ(quiescence_white(board, -INFINITE_SCORE, INFINITE_SCORE, 100, true), stand_pat);
+  EXPECT_GT(quiescence_white(search_state, board, -INFINITE_SCORE, INFINITE_SCORE, 1, true), stand_pat);
+  EXPECT_EQ(quiescence_white(search_state, board, -INFINITE_SCORE, INFINITE_SCORE, 100, true), stand_pat);
   EXPECT_EQ(search_at(100), stand_pat);
   // One ply before it the node still searches: the queen falls.
   EXPECT_GT(search_at(99), stand_pat);
@@ -459,7 +459,7 @@ TEST_F(HostileSearch, ChecksNearPly100StayInsideTheRecords) {
     SCOPED_TRACE(int(ply));
     search_at(ply);
     EXPECT_TRUE(same_position(board, before));
-    EXPECT_LE(pv_lines.best_line.length, MAX_PLY);
+    EXPECT_LE(search_state.pv_lines.best_line.length, MAX_PLY);
   }
 }
 

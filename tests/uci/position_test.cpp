@@ -35,7 +35,7 @@ Outcome run(const std::string& input) {
   const testing::SessionResult r = testing::run_session(input, &o.board);
   EXPECT_EQ(r.status, 0) << input;
   o.output = r.output;
-  o.history = key_history;
+  o.history = search_state.key_history;
   return o;
 }
 

@@ -71,8 +71,8 @@ inline uint8_t king_attacked(const Bitboard& b) {
   return 0;
 }
 
-inline uint8_t white_king_attacked(const Bitboard& b) { return king_attacked<WHITE>(b); }
-inline uint8_t black_king_attacked(const Bitboard& b) { return king_attacked<BLACK>(b); }
+inline constexpr auto& white_king_attacked = king_attacked<WHITE>;
+inline constexpr auto& black_king_attacked = king_attacked<BLACK>;
 
 // Is a castling square (files c to g of the defender's first rank) attacked by side A?
 // Only what can reach that rank is looked at, so the pawn squares need no edge guard.
@@ -102,8 +102,8 @@ inline uint8_t square_attacked_by(const Bitboard& b, int s) {
   return 0;
 }
 
-inline uint8_t square_attacked_by_black(const Bitboard& b, int s) { return square_attacked_by<BLACK>(b, s); }
-inline uint8_t square_attacked_by_white(const Bitboard& b, int s) { return square_attacked_by<WHITE>(b, s); }
+inline constexpr auto& square_attacked_by_black = square_attacked_by<BLACK>;
+inline constexpr auto& square_attacked_by_white = square_attacked_by<WHITE>;
 
 // The check extension: when the king of side S is attacked the child searches one ply more.
 // The caller presets depth_out to its depth.
@@ -117,12 +117,8 @@ inline void king_check_extend(const Bitboard& b, uint8_t depth, uint8_t& depth_o
   }
 }
 
-inline void white_king_check_extend(const Bitboard& b, uint8_t depth, uint8_t& depth_out, uint8_t& in_check) {
-  king_check_extend<WHITE>(b, depth, depth_out, in_check);
-}
-inline void black_king_check_extend(const Bitboard& b, uint8_t depth, uint8_t& depth_out, uint8_t& in_check) {
-  king_check_extend<BLACK>(b, depth, depth_out, in_check);
-}
+inline constexpr auto& white_king_check_extend = king_check_extend<WHITE>;
+inline constexpr auto& black_king_check_extend = king_check_extend<BLACK>;
 
 namespace detail {
 

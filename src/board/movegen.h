@@ -164,6 +164,33 @@ inline void generate_captures(MoveList& list, const Bitboard& b) {
   list.move_count = w.n;
 }
 
+namespace detail {
+
+// Castling of side S is open: the right is set (a set right is trusted to mean that king and
+// rook stand on their home squares), the squares between them are empty, and the king's
+// square, the square it passes and the square it reaches are not attacked. The square next to
+// the long rook must be empty but may be attacked.
+template <Side S>
+inline bool can_castle_long(const Bitboard& b) {
+  using T = SideTraits<S>;
+  constexpr Side O = opposite(S);
+  constexpr uint64_t path = (uint64_t(1) << T::knight_long) | (uint64_t(1) << T::king_long_to) |
+                            (uint64_t(1) << T::rook_long_to);
+  return castling_long<S>(b) && !(b.all_piece & path) && !square_attacked_by<O>(b, T::king_long_to) &&
+         !square_attacked_by<O>(b, T::rook_long_to) && !square_attacked_by<O>(b, T::king_home);
+}
+
+template <Side S>
+inline bool can_castle_short(const Bitboard& b) {
+  using T = SideTraits<S>;
+  constexpr Side O = opposite(S);
+  constexpr uint64_t path = (uint64_t(1) << T::rook_short_to) | (uint64_t(1) << T::king_short_to);
+  return castling_short<S>(b) && !(b.all_piece & path) && !square_attacked_by<O>(b, T::king_home) &&
+         !square_attacked_by<O>(b, T::rook_short_to) && !square_attacked_by<O>(b, T::king_short_to);
+}
+
+}  // namespace detail
+
 // Quiet moves of side S appended from move_count: king steps, castling (long first), queens,
 // rooks, bishops, knights, pawns. Only the castling entries get a score (3 long, 4 short).
 template <Side S>
@@ -177,17 +204,8 @@ inline void generate_quiet(MoveList& list, const Bitboard& b) {
   if (own[KING]) {
     const int k = bit_scan_forward(own[KING]);
     detail::jump_quiet(w, king_attacks[k] & empty, k, KING);
-    // A set right is trusted to mean that king and rook stand on their home squares. The
-    // square next to the long rook must be empty but may be attacked.
-    constexpr uint64_t long_path = (uint64_t(1) << T::knight_long) | (uint64_t(1) << T::king_long_to) |
-                                   (uint64_t(1) << T::rook_long_to);
-    constexpr uint64_t short_path = (uint64_t(1) << T::rook_short_to) | (uint64_t(1) << T::king_short_to);
-    if (castling_long<S>(b) && !(b.all_piece & long_path) && !square_attacked_by<O>(b, T::king_long_to) &&
-        !square_attacked_by<O>(b, T::rook_long_to) && !square_attacked_by<O>(b, T::king_home))
-      w.add(make_move_word(0, MOVE_CASTLING_LONG, k, T::king_long_to, KING), 3);
-    if (castling_short<S>(b) && !(b.all_piece & short_path) && !square_attacked_by<O>(b, T::king_home) &&
-        !square_attacked_by<O>(b, T::rook_short_to) && !square_attacked_by<O>(b, T::king_short_to))
-      w.add(make_move_word(0, MOVE_CASTLING_SHORT, k, T::king_short_to, KING), 4);
+    if (detail::can_castle_long<S>(b)) w.add(make_move_word(0, MOVE_CASTLING_LONG, k, T::king_long_to, KING), 3);
+    if (detail::can_castle_short<S>(b)) w.add(make_move_word(0, MOVE_CASTLING_SHORT, k, T::king_short_to, KING), 4);
   }
   for (uint64_t set = own[QUEEN]; set;) {
     const int s = pop_lowest(set);
@@ -284,35 +302,25 @@ inline bool quiet_generated(const Bitboard& b, Move m) {
     }
   }
   if (p != KING || !own[KING] || f != bit_scan_forward(own[KING])) return false;
-  if (kind == MOVE_CASTLING_LONG) {
-    constexpr uint64_t long_path = (uint64_t(1) << T::knight_long) | (uint64_t(1) << T::king_long_to) |
-                                   (uint64_t(1) << T::rook_long_to);
-    return t == T::king_long_to && castling_long<S>(b) && !(b.all_piece & long_path) &&
-           !square_attacked_by<O>(b, T::king_long_to) && !square_attacked_by<O>(b, T::rook_long_to) &&
-           !square_attacked_by<O>(b, T::king_home);
-  }
-  if (kind == MOVE_CASTLING_SHORT) {
-    constexpr uint64_t short_path = (uint64_t(1) << T::rook_short_to) | (uint64_t(1) << T::king_short_to);
-    return t == T::king_short_to && castling_short<S>(b) && !(b.all_piece & short_path) &&
-           !square_attacked_by<O>(b, T::king_home) && !square_attacked_by<O>(b, T::rook_short_to) &&
-           !square_attacked_by<O>(b, T::king_short_to);
-  }
+  if (kind == MOVE_CASTLING_LONG) return t == T::king_long_to && detail::can_castle_long<S>(b);
+  if (kind == MOVE_CASTLING_SHORT) return t == T::king_short_to && detail::can_castle_short<S>(b);
   return false;
 }
 
-inline void generate_captures_white(MoveList& l, const Bitboard& b) { generate_captures<WHITE>(l, b); }
-inline void generate_captures_black(MoveList& l, const Bitboard& b) { generate_captures<BLACK>(l, b); }
-inline void generate_quiet_white(MoveList& l, const Bitboard& b) { generate_quiet<WHITE>(l, b); }
-inline void generate_quiet_black(MoveList& l, const Bitboard& b) { generate_quiet<BLACK>(l, b); }
+// The named twins, called where the side is chosen at the top (position setup, the driver).
+inline constexpr auto& generate_captures_white = generate_captures<WHITE>;
+inline constexpr auto& generate_captures_black = generate_captures<BLACK>;
+inline constexpr auto& generate_quiet_white = generate_quiet<WHITE>;
+inline constexpr auto& generate_quiet_black = generate_quiet<BLACK>;
 
 // Captures then quiet moves of the side to move.
 inline void generate_all(MoveList& list, const Bitboard& b) {
   if (b.colour_move) {
-    generate_captures<WHITE>(list, b);
-    generate_quiet<WHITE>(list, b);
+    generate_captures_white(list, b);
+    generate_quiet_white(list, b);
   } else {
-    generate_captures<BLACK>(list, b);
-    generate_quiet<BLACK>(list, b);
+    generate_captures_black(list, b);
+    generate_quiet_black(list, b);
   }
 }
 

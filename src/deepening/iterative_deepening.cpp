@@ -161,18 +161,18 @@ void iterative_deepening(Bitboard& b, const GoLimits& limits) {
   unsigned legal_count = 0;
   for (unsigned i = 0; i < list.move_count; ++i) {
     MoveUndo undo;
-    const Move m = list.moves[i];
+    const uint8_t index = uint8_t(i);
     bool ok;
     if (side == WHITE) {
-      make_move<WHITE>(b, m, undo);
+      make_move_white(b, index, undo, list.moves);
       ok = !white_king_attacked(b);
-      unmake_move<WHITE>(b, m, undo);
+      unmake_move_white(b, index, undo, list.moves);
     } else {
-      make_move<BLACK>(b, m, undo);
+      make_move_black(b, index, undo, list.moves);
       ok = !black_king_attacked(b);
-      unmake_move<BLACK>(b, m, undo);
+      unmake_move_black(b, index, undo, list.moves);
     }
-    if (ok) legal[legal_count++] = m;
+    if (ok) legal[legal_count++] = list.moves[i];
   }
 
   uint64_t previous_nodes = 0, total = 0;

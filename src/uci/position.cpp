@@ -54,19 +54,19 @@ bool apply_move_text(Bitboard& b, const char move_text[6]) {
     write_out(MOVES_ERROR);
     return false;
   }
-  const Move m = list.moves[chosen];
+  const uint8_t index = uint8_t(chosen);
   MoveUndo undo;
   if (b.colour_move) {
-    make_move<WHITE>(b, m, undo);
+    make_move_white(b, index, undo, list.moves);
     if (white_king_attacked(b)) {  // a move that leaves the own king attacked is not played
-      unmake_move<WHITE>(b, m, undo);
+      unmake_move_white(b, index, undo, list.moves);
       write_out(MOVES_ERROR);
       return false;
     }
   } else {
-    make_move<BLACK>(b, m, undo);
+    make_move_black(b, index, undo, list.moves);
     if (black_king_attacked(b)) {
-      unmake_move<BLACK>(b, m, undo);
+      unmake_move_black(b, index, undo, list.moves);
       write_out(MOVES_ERROR);
       return false;
     }

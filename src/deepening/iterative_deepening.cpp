@@ -152,11 +152,11 @@ void iterative_deepening(Bitboard& b, const GoLimits& limits) {
   st.time_limit = allotment.time_budget * 20.0;
 
   // An infinite search ends with its input; a search on the clocks never uses more than half
-  // of the mover's own clock.
+  // of the mover's own clock on the wall, the clock a front end keeps.
   const bool by_clock = uint8_t(limits.depth) == 0xFF && !limits.infinite && limits.movetime == -1.0;
   interrupt_guards.stop_at_end_of_input = uint8_t(limits.depth) == 0xFF && limits.infinite;
   const double own_clock = b.colour_move ? limits.wtime : limits.btime;
-  interrupt_guards.clock_seconds = by_clock && own_clock > 0 ? own_clock : 0.0;
+  interrupt_guards.half_clock_micros = by_clock && own_clock > 0 ? int64_t(own_clock * 500000.0) : 0;
 
   compute_material(b);
   const int32_t material_balance = int32_t(b.value_white_material) - int32_t(b.value_black_material);
@@ -221,6 +221,7 @@ void iterative_deepening(Bitboard& b, const GoLimits& limits) {
                          total - previous_nodes);
     mate = is_mate_report(side, best);
     if (allotment.timed && elapsed > allotment.time_budget && d >= 4) break;
+    if (!st.stop_search && half_clock_passed()) break;  // no iteration starts that the cap would cut short
   }
 
   check_root_key(b, root_key);

@@ -1,6 +1,7 @@
 #include "search/io.h"
 
 #include <sys/select.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +29,7 @@ void write_descriptor(const char* data, size_t size) {
 
 OutputSink current_sink = nullptr;
 ExitHandler exit_handler = nullptr;
+WallClock wall_clock = nullptr;
 
 struct Input {
   int fd = 0;
@@ -185,7 +187,24 @@ bool poll_input() {
   return FD_ISSET(input.fd, &read_set);
 }
 
+bool line_buffered() {
+  return input.pos < input.len && std::memchr(input.buffer + input.pos, '\n', input.len - input.pos) != nullptr;
+}
+
 bool input_exhausted() { return input.failed || (input.at_end && input.pos == input.len); }
+
+int64_t wall_time_micros() {
+  if (wall_clock) return wall_clock();
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000000 + int64_t(ts.tv_nsec) / 1000;
+}
+
+WallClock set_wall_clock(WallClock clock) {
+  WallClock old = wall_clock;
+  wall_clock = clock;
+  return old;
+}
 
 ExitHandler set_exit_handler(ExitHandler handler) {
   ExitHandler old = exit_handler;

@@ -56,8 +56,23 @@ bool read_line(char* out, size_t& length);
 // whole content arrived at once and whose writer has gone: always ready.
 bool poll_input();
 
+// True when a whole line is already held in the reader's buffer: a read takes it without
+// asking the descriptor, whose readiness test cannot see it.
+bool line_buffered();
+
 // True once a read has met the end of input or failed.
 bool input_exhausted();
+
+// ---- the wall clock ----
+
+// Monotonic time in microseconds, from an arbitrary origin. The C library answers it without a
+// system call, so the search may read it often.
+int64_t wall_time_micros();
+
+// Replaces where wall_time_micros reads (the monotonic clock when null); returns the previous
+// source. Tests drive the clock this way.
+using WallClock = int64_t (*)();
+WallClock set_wall_clock(WallClock clock);
 
 // ---- leaving the process ----
 

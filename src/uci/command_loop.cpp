@@ -60,7 +60,7 @@ void dispatch_command(Bitboard& board, const char* text, size_t length) {
   } else if (starts_with(line, "setoption")) {
     handle_setoption(line);
   } else if (starts_with(line, "isready")) {
-    write_out("readyok \n\n");
+    write_out(READY_REPLY);
   } else if (starts_with(line, "position")) {
     set_position(board, text, length);
   } else if (starts_with(line, "go")) {

@@ -49,7 +49,7 @@ GoLimits parse_go_limits(const char* text, size_t length) {
 }
 
 void parse_go(Bitboard& board, const char* line, size_t length) {
-  interrupt_guards.go_ticks = process_time_micros();
+  interrupt_guards.go_wall_micros = wall_time_micros();
   const GoLimits g = parse_go_limits(line, length);
   if (uint8_t(g.depth) == 0xFF && g.wtime == -1.0 && g.btime == -1.0 && g.movetime == -1.0 && !g.infinite) {
     write_out("Valmo: illegal go command. I am terminated.\n");

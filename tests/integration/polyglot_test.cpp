@@ -303,9 +303,8 @@ TEST_P(PolyglotGame, EveryEngineMoveIsLegalAndTheSessionEndsCleanly) {
 INSTANTIATE_TEST_SUITE_P(Polyglot, PolyglotGame, ::testing::ValuesIn(GAMES),
                          [](const ::testing::TestParamInfo<GameCase>& info) { return std::string(info.param.name); });
 
-// xboard's "new" while the engine thinks: polyglot asks the engine "isready" first and waits
-// for "readyok", which the engine does not give while it searches. The way the README gives
-// xboard users: "move now" first (polyglot sends "stop"), then "new".
+// xboard's "move now" then "new" while the engine thinks: polyglot sends "stop", then asks the
+// engine "isready" and waits for "readyok" before the new game.
 TEST(PolyglotNewGame, MoveNowThenNewGameWhileTheEngineThinksStartsANewGame) {
   PolyglotSession session;
   ASSERT_TRUE(session.started()) << "could not start " << polyglot_program;
@@ -331,6 +330,57 @@ TEST(PolyglotNewGame, MoveNowThenNewGameWhileTheEngineThinksStartsANewGame) {
   ASSERT_TRUE(rules::play(pos, "d2d4"));
   EXPECT_TRUE(rules::is_legal(pos, *move)) << *move;
   EXPECT_EQ(session.quit(), 0);
+}
+
+// xboard's "new" while the engine thinks, with no "move now" first: polyglot asks "isready"
+// while the search runs, and the engine answers at once. The new game is then played to its
+// end on a blitz clock, every engine move checked.
+TEST(PolyglotNewGame, NewGameWhileTheEngineThinksIsPlayedToItsEnd) {
+  PolyglotSession session;
+  ASSERT_TRUE(session.started()) << "could not start " << polyglot_program;
+  ASSERT_NE(session.handshake().find("feature done=1"), std::string::npos);
+  session.send("new");
+  session.send("level 0 10 0");
+  EXPECT_EQ(session.sync(1), "");
+  session.send("time 60000");
+  session.send("otim 60000");
+  session.send("usermove e2e4");
+  std::this_thread::sleep_for(300ms);
+  session.send("new");
+  // The abandoned search's move is not passed on; a hang here is what the mend is about.
+  EXPECT_EQ(session.sync(2, 30s), "");
+  if (::testing::Test::HasFailure()) return;
+
+  session.send("level 0 0:03 0");
+  GameRecord game(rules::Position::start());
+  MovePicker picker(7);
+  int ping = 3, played = 0, engine_clock = 300;
+  std::string declared;
+  GameEnd end = GameEnd::None;
+  while (end == GameEnd::None && declared.empty() && played < 200) {
+    const std::string mine = picker.pick(game.position());
+    ASSERT_TRUE(game.play(mine));
+    end = game.end();
+    if (end != GameEnd::None) break;
+    session.send("time " + std::to_string(engine_clock));
+    session.send("otim 300");
+    session.send("usermove " + mine);
+    const auto started = std::chrono::steady_clock::now();
+    const std::optional<std::string> move = session.engine_move(declared);
+    if (!move) break;
+    const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    engine_clock = std::max(50, engine_clock - int(used.count() / 10));
+    ++played;
+    ASSERT_TRUE(game.play(*move)) << "illegal engine move " << *move << " after: " << game.move_text();
+    declared = session.sync(ping++);
+    if (::testing::Test::HasFailure()) return;
+    end = game.end();
+  }
+  std::cerr << "new game: engine played " << played << " moves, end: "
+            << (declared.empty() ? game_end_name(end) : declared) << "\n";
+  EXPECT_TRUE(end != GameEnd::None || !declared.empty()) << "the game did not reach its end: " << game.move_text();
+  EXPECT_EQ(session.quit(), 0);
+  EXPECT_EQ(session.log().find("moves error"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Search interruption: the poll's reading of input lines and of the clock in this process,
-// and "stop", "quit", "isready", the end of input and the clock rule on the real binary while
-// it searches.
+// Search interruption: the poll's reading of input lines and of the clocks in this process,
+// the half-clock cap on a clock the test drives, and "stop", "quit", "isready", the end of
+// input and the clock rule on the real binary while it searches.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine_session.h"
+#include "protocol_texts.h"
 #include "hash/hash.h"
 #include "rules.h"
 #include "search/interrupt.h"
@@ -24,6 +25,20 @@ namespace valmo {
 namespace {
 
 using testing::ProgramEnded;
+using testing::READYOK;
+
+size_t count(const std::string& text, const std::string& piece) {
+  size_t n = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  return n;
+}
+
+// The move of the only "bestmove" line.
+std::string bestmove_of(const std::string& output) {
+  const size_t at = output.find("bestmove ");
+  if (at == std::string::npos) return "";
+  return output.substr(at + 9, output.find('\n', at) - at - 9);
+}
 
 class Poll : public testing::EngineTest {
  protected:
@@ -67,7 +82,9 @@ TEST_F(Poll, OnlyTheExactLinesStopAndQuitAct) {
       {"stopp\n", false, 0, "", -1},
       {"STOP\n", false, 0, "", -1},
       {"quit \n", false, 0, "", -1},
-      {"isready\n", false, 0, "", -1},
+      {"isready\n", false, 0, READYOK, -1},
+      {"isready now\n", false, 0, READYOK, -1},  // matched by its beginning, as between searches
+      {" isready\n", false, 0, "", -1},
       {"position startpos\n", false, 0, "", -1},
       {"\n", true, 0, "", -1},                // an empty line is not the end of input
       {"", false, 0, "", -1},                 // end of input: a depth or clock search goes on
@@ -92,39 +109,166 @@ TEST_F(Poll, EachPollReadsOneLine) {
   input_from_memory(pending.data(), pending.size());
   poll(search_state);
   EXPECT_EQ(search_state.stop_search, 0u);
+  EXPECT_EQ(output.take(), READYOK);
   poll(search_state);
   EXPECT_EQ(search_state.stop_search, 1u);
   EXPECT_EQ(output.take(), "");
 }
 
-TEST_F(Poll, TheClockStopsTheSearchOnlyPastAPositiveLimit) {
+// Lines that came in the same read as an earlier line wait in the reader's buffer, where the
+// descriptor's readiness test cannot see them; the poll reads them all the same, one a poll.
+TEST_F(Poll, ALineHeldInTheReadersBufferIsReadWithoutTheDescriptor) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string text = "go infinite\nisready\nstop\n";
+  ASSERT_EQ(write(fds[1], text.data(), text.size()), ssize_t(text.size()));
+  input_from_descriptor(fds[0]);
+  char line[LINE_CAPACITY];
+  size_t length = 0;
+  ASSERT_TRUE(read_line(line, length));  // takes all three lines from the pipe
+  EXPECT_FALSE(poll_input()) << "the pipe is empty now";
+  EXPECT_TRUE(line_buffered());
+  poll(search_state);
+  EXPECT_EQ(output.take(), READYOK);
+  EXPECT_EQ(search_state.stop_search, 0u);
+  poll(search_state);
+  EXPECT_EQ(search_state.stop_search, 1u);
+  EXPECT_FALSE(line_buffered());
+  // A piece of a line is not a line: the poll asks the descriptor, which has nothing.
+  ASSERT_EQ(write(fds[1], "sto", 3), 3);
+  ASSERT_TRUE(poll_input());
+  search_state.stop_search = 0;
+  EXPECT_FALSE(line_buffered());
+  close(fds[1]);
+  close(fds[0]);
+  input_from_memory("", 0);
+}
+
+// A wall clock the test sets; every reading is counted.
+int64_t test_wall_now = 0;
+int64_t test_wall_step = 0;  // added after every reading
+unsigned test_wall_readings = 0;
+int64_t test_wall_clock() {
+  ++test_wall_readings;
+  const int64_t now = test_wall_now;
+  test_wall_now += test_wall_step;
+  return now;
+}
+
+class WallClockOfTheTest {
+ public:
+  explicit WallClockOfTheTest(int64_t step) {
+    test_wall_now = 1000000000;
+    test_wall_step = step;
+    test_wall_readings = 0;
+    previous_ = set_wall_clock(test_wall_clock);
+  }
+  ~WallClockOfTheTest() { set_wall_clock(previous_); }
+
+ private:
+  WallClock previous_;
+};
+
+TEST_F(Poll, TheClocksStopTheSearchOnlyPastTheirLimits) {
   struct Case {
-    double used_seconds;  // processor time of the iteration so far
+    double used_seconds;   // processor time of the iteration so far
     double time_limit;
-    double mover_clock;       // the side to move's clock when the clocks decide the budget, else 0
-    double since_go_seconds;  // processor time since the go line
+    double half_clock;     // half of the mover's clock when the clocks decide the budget, else 0
+    double since_go;       // wall time since the go line
+    uint8_t iteration_depth;
     uint8_t stop;
   };
   const Case cases[] = {
-      {5, 1, 0, 5, 1},
-      {5, 100, 0, 5, 0},
-      {5, 0, 0, 5, 0},
-      {5, -20, 0, 5, 0},
-      // Half of the mover's own clock is the most a search on the clocks may use.
-      {3, -20, 4, 3, 1},
-      {3, -20, 8, 3, 0},
-      {3, 100, 5, 3, 1},
-      {30, -20, 0, 30, 0},
+      {5, 1, 0, 5, 2, 1},
+      {5, 100, 0, 5, 2, 0},
+      {5, 0, 0, 5, 2, 0},
+      {5, -20, 0, 5, 2, 0},
+      // Half of the mover's own clock on the wall is the most a search on the clocks may use,
+      // however little processor time it had.
+      {0, -20, 2, 3, 2, 1},
+      {0, -20, 2, 2.000001, 9, 1},
+      {0, -20, 2, 2, 2, 0},
+      {3, -20, 4, 3, 2, 0},
+      {0, 100, 0.0005, 1, 2, 1},
+      // Never inside the first iteration: its move is the one the search falls back on.
+      {0, -20, 0.0005, 1000, 1, 0},
+      {30, -20, 0, 30, 2, 0},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.used_seconds << " " << c.time_limit << " " << c.half_clock << " "
+                                      << c.since_go << " depth " << int(c.iteration_depth));
+    WallClockOfTheTest clock(0);
     search_state.stop_search = 0;
     search_state.time_limit = c.time_limit;
-    const int64_t now = process_time_micros();
-    search_clock.start_ticks = now - int64_t(c.used_seconds * 1e6);
-    interrupt_guards.clock_seconds = c.mover_clock;
-    interrupt_guards.go_ticks = now - int64_t(c.since_go_seconds * 1e6);
+    search_state.iteration_depth = c.iteration_depth;
+    search_clock.start_ticks = process_time_micros() - int64_t(c.used_seconds * 1e6);
+    interrupt_guards.half_clock_micros = int64_t(c.half_clock * 1e6);
+    interrupt_guards.go_wall_micros = test_wall_now - int64_t(c.since_go * 1e6);
     EXPECT_EQ(poll_over(""), -1);
-    EXPECT_EQ(search_state.stop_search, c.stop) << c.used_seconds << " " << c.time_limit << " " << c.mover_clock;
+    EXPECT_EQ(search_state.stop_search, c.stop);
+  }
+}
+
+// The whole road of a go line on the clocks, with a wall clock that moves a fixed step at each
+// reading: the search ends at the first reading past half the mover's clock, never before its
+// first iteration is complete, and its best move is a legal move of the position.
+TEST(HalfClockCap, ASearchOnTheClocksEndsAtTheFirstReadingPastHalfTheMoversClock) {
+  struct Case {
+    const char* fen;   // nullptr: the start position
+    const char* move;  // one move played from there, or ""
+    const char* go;
+    int64_t half_clock_micros;
+    int64_t step_micros;
+  };
+  const Case cases[] = {
+      // Increments that allot minutes to an iteration, so that only the cap ends these.
+      {nullptr, "", "go wtime 60 btime 60 winc 100000 binc 100000", 30000, 1000},
+      {nullptr, "", "go wtime 1000 btime 1000 winc 100000 binc 100000", 500000, 20000},
+      {nullptr, "e2e4", "go wtime 5000 btime 400 winc 0 binc 90000", 200000, 3000},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1", "", "go btime 120 binc 50000", 60000, 700},
+      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "", "go wtime 2000 winc 60000", 1000000, 9000},
+      // The first iteration outlasts the whole clock: it still completes, and nothing follows.
+      {nullptr, "", "go wtime 1 btime 1", 500, 100000},
+      {nullptr, "d2d4", "go wtime 1 btime 1", 500, 100000},
+  };
+  for (const Case& c : cases) {
+    std::string position = c.fen ? std::string("position fen ") + c.fen : "position startpos";
+    if (*c.move) position += std::string(" moves ") + c.move;
+    SCOPED_TRACE(position + " / " + c.go);
+    namespace rules = testing::rules;
+    rules::Position pos = c.fen ? *rules::Position::from_fen(c.fen) : rules::Position::start();
+    if (*c.move) {
+      ASSERT_TRUE(rules::play(pos, c.move));
+    }
+
+    WallClockOfTheTest clock(c.step_micros);
+    const int64_t go_reading = test_wall_now;
+    const testing::SessionResult r = testing::run_session("uci\n" + position + "\n" + c.go + "\n");
+    EXPECT_EQ(r.status, 0);
+    // Readings: the go line's, then one after each completed iteration and every 1024th horizon
+    // entry from the second iteration on, up to and including the first past the cap.
+    const int64_t last = go_reading + int64_t(test_wall_readings - 1) * c.step_micros;
+    EXPECT_GT(last - go_reading, c.half_clock_micros);
+    EXPECT_LE(last - c.step_micros - go_reading, c.half_clock_micros);
+    EXPECT_NE(r.output.find(" depth 1 seldepth "), std::string::npos) << "the first iteration is reported";
+    EXPECT_EQ(count(r.output, "bestmove "), 1u);
+    EXPECT_TRUE(rules::is_legal(pos, bestmove_of(r.output))) << bestmove_of(r.output);
+    if (c.half_clock_micros < c.step_micros) {
+      EXPECT_EQ(count(r.output, "info  nps"), 1u) << "only the first iteration runs";
+    }
+  }
+}
+
+// Depth, move time and infinite searches never read the wall clock after the go line, so the
+// cap cannot change them.
+TEST(HalfClockCap, DepthMovetimeAndInfiniteSearchesDoNotReadTheWallClock) {
+  for (const char* go : {"go depth 7", "go depth 6 wtime 1 btime 1", "go movetime 50", "go infinite",
+                         "go wtime 1 btime 1 infinite"}) {
+    SCOPED_TRACE(go);
+    WallClockOfTheTest clock(3600000000);
+    const testing::SessionResult r = testing::run_session(std::string("uci\nposition startpos\n") + go + "\n");
+    EXPECT_EQ(test_wall_readings, 1u);
+    EXPECT_EQ(count(r.output, "bestmove "), 1u);
   }
 }
 
@@ -241,19 +385,6 @@ class EngineProcess {
   std::string output_;
 };
 
-size_t count(const std::string& text, const std::string& piece) {
-  size_t n = 0;
-  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
-  return n;
-}
-
-// The move of the only "bestmove" line.
-std::string bestmove_of(const std::string& output) {
-  const size_t at = output.find("bestmove ");
-  if (at == std::string::npos) return "";
-  return output.substr(at + 9, output.find('\n', at) - at - 9);
-}
-
 constexpr const char* GO_INFINITE = "uci\nposition startpos\ngo infinite\n";
 
 TEST(Interruption, StopEndsAnInfiniteSearchWithItsBestMoveAndTheLoopGoesOn) {
@@ -291,40 +422,61 @@ TEST(Interruption, QuitDuringASearchEndsTheProgramWithItsMessageAndNoBestMove) {
   EXPECT_EQ(out.find("bestmove"), std::string::npos);
 }
 
-TEST(Interruption, IsreadyDuringASearchIsDroppedWithoutAnswer) {
-  EngineProcess engine(testing::engine_path());
-  engine.send(GO_INFINITE);
-  // Deep enough that the search polls often, then one more iteration after the "isready".
-  ASSERT_TRUE(engine.wait_for(" depth 10 seldepth ")) << engine.output();
-  engine.send("isready\n");
-  ASSERT_TRUE(engine.wait_for(" depth 11 seldepth "));
-  // Should the "stop" still land in one read with the "isready", sending it again makes the
-  // next poll see it.
-  bool stopped = false;
-  for (int attempt = 0; attempt < 30 && !stopped; ++attempt) {
-    engine.send("stop\n");
-    stopped = engine.wait_for("bestmove ", 0, 4);
+// "isready" during a search is answered where the poll reads it, amid the search's lines, and
+// the search goes on to the end its limit gives.
+TEST(Interruption, IsreadyDuringASearchIsAnsweredOnceAtAPollAndTheSearchGoesOn) {
+  for (const char* position : {"position startpos", "position startpos moves e2e4",
+                               "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1"}) {
+    SCOPED_TRACE(position);
+    const testing::SessionResult r = testing::run_session(std::string("uci\n") + position + "\ngo depth 10\nisready\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(count(r.output, "readyok"), 1u);
+    const size_t ready = r.output.find(READYOK);
+    ASSERT_NE(ready, std::string::npos);
+    EXPECT_LT(r.output.find("info  nps"), ready) << "read by the search, not by the command loop after it";
+    EXPECT_NE(r.output.find(" depth 10 seldepth ", ready), std::string::npos) << "the search went on to its depth";
+    EXPECT_EQ(count(r.output, "info  nps"), 10u);
+    EXPECT_EQ(r.output.substr(ready - 1, 1), "\n") << "the answer is a line of its own";
   }
-  ASSERT_TRUE(stopped);
+  // The real engine, its input open: an infinite search answers and runs on until "stop".
+  EngineProcess engine(testing::engine_path());
+  engine.send("uci\nposition startpos moves g1f3\ngo infinite\n");
+  ASSERT_TRUE(engine.wait_for(" depth 8 seldepth ")) << engine.output();
+  engine.send("isready\n");
+  ASSERT_TRUE(engine.wait_for(READYOK)) << engine.output();
+  const size_t ready = engine.output().find(READYOK);
+  ASSERT_TRUE(engine.wait_for("info  nps", ready)) << "a later iteration ends after the answer";
+  EXPECT_EQ(engine.output().find("bestmove"), std::string::npos);
+  engine.send("stop\n");
+  ASSERT_TRUE(engine.wait_for("bestmove ", ready)) << engine.output();
   engine.close_input();
   EXPECT_EQ(engine.finish(), 0);
-  EXPECT_EQ(engine.output().find("readyok"), std::string::npos);
+  EXPECT_EQ(count(engine.output(), "readyok"), 1u);
 }
 
-TEST(Interruption, AStopReadTogetherWithTheGoLineWaitsForMoreInput) {
-  EngineProcess engine(testing::engine_path());
-  // One write: the command loop takes the "stop" into its buffer along with the "go" line, so
-  // the descriptor shows nothing new to the search's readiness test.
-  engine.send(std::string(GO_INFINITE) + "stop\n");
-  ASSERT_TRUE(engine.wait_for(" depth 11 seldepth ")) << engine.output();
-  EXPECT_EQ(engine.output().find("bestmove"), std::string::npos);
-  const size_t before = engine.output().size();
-  engine.send("isready\n");  // now the next poll reads the buffered "stop"
-  ASSERT_TRUE(engine.wait_for("bestmove ", before));
-  ASSERT_TRUE(engine.wait_for("readyok \n\n", before)) << "the isready is answered by the command loop";
-  EXPECT_LT(engine.output().find("bestmove ", before), engine.output().find("readyok", before));
-  engine.close_input();
-  EXPECT_EQ(engine.finish(), 0);
+// Lines written in one piece with the go line reach the command loop's read together with it;
+// the search still sees them at its first poll: "isready" is answered there and "stop" ends a
+// search that nothing else would end.
+TEST(Interruption, IsreadyAndStopWrittenWithTheGoLineAreSeenByTheSearch) {
+  const char* positions[] = {"position startpos", "position startpos moves e2e4"};
+  const char* gos[] = {"go infinite", "go depth 40", "go wtime 600000 btime 600000 winc 1000 binc 1000"};
+  for (const char* position : positions) {
+    for (const char* go : gos) {
+      SCOPED_TRACE(std::string(position) + " / " + go);
+      EngineProcess engine(testing::engine_path());
+      engine.send("uci\n" + std::string(position) + "\n" + go + "\nisready\nstop\n");
+      ASSERT_TRUE(engine.wait_for("bestmove ")) << engine.output();
+      const std::string& out = engine.output();
+      const size_t ready = out.find(READYOK);
+      ASSERT_NE(ready, std::string::npos);
+      EXPECT_LT(ready, out.find("bestmove ")) << "answered during the search";
+      EXPECT_EQ(out.find(" depth 12 seldepth "), std::string::npos) << "stopped at an early poll";
+      engine.close_input();
+      EXPECT_EQ(engine.finish(), 0);
+      EXPECT_EQ(count(engine.output(), "readyok"), 1u);
+      EXPECT_EQ(count(engine.output(), "bestmove "), 1u);
+    }
+  }
 }
 
 TEST(Interruption, EndOfInputDuringAnInfiniteSearchEndsItAsStopWouldThenTheProgram) {
@@ -364,8 +516,8 @@ TEST(Interruption, ADepthSearchRunsToItsDepthAfterTheInputHasEnded) {
     EXPECT_EQ(count(r.output, "bestmove "), 1u) << c.input;
   }
   // The depth-10 search polls: a line after its go line is read by the search and dropped.
-  const testing::SessionResult s = testing::run_session("uci\nposition startpos\ngo depth 10\nisready\n");
-  EXPECT_EQ(s.output.find("readyok"), std::string::npos);
+  const testing::SessionResult s = testing::run_session("uci\nposition startpos\ngo depth 10\nhello\n");
+  EXPECT_EQ(s.output.find("WARNING"), std::string::npos);
   EXPECT_EQ(count(s.output, "info  nps"), 10u);
 }
 

@@ -285,15 +285,17 @@ TEST(HostileLines, CarriageReturnIsAnOrdinaryCharacter) {
   EXPECT_EQ(run_session("stop\r\n").output, UNKNOWN);
 }
 
-// During a search only exact "stop" ends it: "stop\r" is dropped, and so is the "isready" after
-// it, read by the same search; the search ends with its input. With a plain "stop" the command
-// loop gets the "isready".
+// During a search only exact "stop" ends it: "stop\r" is dropped, and the search reads the
+// "isready" after it and answers it before it ends with its input. With a plain "stop" the
+// command loop gets the "isready", after the best move.
 TEST(HostileLines, StopWithCarriageReturnDoesNotStopASearch) {
   const SessionResult with_cr = run_session("uci\nposition startpos\ngo infinite\nstop\r\nisready\n");
-  EXPECT_EQ(with_cr.output.find("readyok"), std::string::npos);
   EXPECT_TRUE(rules::is_legal(rules::Position::start(), best_move(with_cr.output)));
+  ASSERT_NE(with_cr.output.find(READYOK), std::string::npos);
+  EXPECT_LT(with_cr.output.find(READYOK), with_cr.output.find("bestmove "));
   const SessionResult plain = run_session("uci\nposition startpos\ngo infinite\nstop\nisready\n");
-  EXPECT_NE(plain.output.find(READYOK), std::string::npos);
+  ASSERT_NE(plain.output.find(READYOK), std::string::npos);
+  EXPECT_GT(plain.output.find(READYOK), plain.output.find("bestmove "));
 }
 
 TEST(HostileLines, BytesThatAreNotAsciiAreUnknownCommandsOrZero) {

@@ -16,8 +16,9 @@ Every move of the engine is timed twice on the wall:
     held against the mover's own clock in that go line.
 A share is the move's wall time over that clock. The target is half the clock plus 25 ms.
 
-Exit status: 0 when every game finished and the engine lost none on time, made no illegal move
-and did not crash; 1 otherwise; 2 when the folder cannot be read.
+Exit status: 0 when every game finished and the engine lost none on time (a flag fall scored a
+draw against a bare king counts too), made no illegal move and did not crash; 1 otherwise; 2
+when the folder cannot be read.
 """
 import glob
 import os
@@ -76,7 +77,17 @@ def classify(tags, movetext, engine):
     elif result == "0-1":
         loser = "white"
 
-    on_time = "on time" in low or "flag fell" in low or "time forfeit" in low
+    # Whose flag fell. "White wins on time" means black's fell; xboard still scores it a draw
+    # when the side with time left has a bare king ("... on time but bare king").
+    flagged = set()
+    for m_win in re.finditer(r"\b(white|black) wins on time", low):
+        flagged.add("black" if m_win.group(1) == "white" else "white")
+    for m_lost in re.finditer(r"\b(white|black)(?:'s flag fell| loses on time| lost on time)", low):
+        flagged.add(m_lost.group(1))
+    if "both flags fell" in low:
+        flagged |= {"white", "black"}
+    if not flagged and ("on time" in low or "time forfeit" in low) and loser is not None:
+        flagged.add(loser)
     # xboard writes "Xboard: Forfeit due to illegal move ..." or "... invalid move ..." when a
     # program plays a move it rejects, and "False illegal-move claim" when a program claims the
     # other played an illegal one: in both the loser is the one at fault.
@@ -93,8 +104,9 @@ def classify(tags, movetext, engine):
     else:
         score = 0.0 if loser == side else 1.0
     return {"side": side, "result": result, "reason": reason, "score": score,
-            "engine_lost_on_time": on_time and loser == side,
-            "opponent_lost_on_time": on_time and loser is not None and loser != side,
+            "engine_lost_on_time": side in flagged,
+            "opponent_lost_on_time": bool(flagged - {side}),
+            "engine_flag_scored_draw": side in flagged and result == "1/2-1/2",
             "engine_illegal": illegal and loser == side,
             "opponent_illegal": illegal and loser is not None and loser != side,
             "crash": crash}
@@ -104,8 +116,9 @@ XB_LINE = re.compile(r"(\d+) ([<>])first : (.*)")
 
 
 def xboard_moves(path):
-    """(game number in this file, wall ms, own clock ms) for each move of the first engine."""
-    moves = []
+    """(game number in this file, wall ms, own clock ms) for each move of the first engine, and
+    the same for each time it was still thinking when the game ended (a flag fell)."""
+    moves, cut = [], []
     game = 0
     force = True
     clock_ms = None
@@ -122,6 +135,8 @@ def xboard_moves(path):
                         game += 1
                         force, started = True, None
                     elif word == "force" or word == "result":
+                        if word == "result" and started is not None and clock_ms:
+                            cut.append((game, stamp - started, clock_ms))
                         force, started = True, None
                     elif word == "time":
                         try:
@@ -136,7 +151,7 @@ def xboard_moves(path):
                     if text.startswith("move ") and started is not None and clock_ms:
                         moves.append((game, stamp - started, clock_ms))
                         started = None
-    return moves
+    return moves, cut
 
 
 PG_LINE = re.compile(r"^(\d+\.\d+) (\S+): (.*)$")
@@ -151,8 +166,9 @@ def side_to_move(position):
 
 
 def polyglot_moves(path):
-    """(wall ms, own clock ms) for each go ... bestmove of the engine behind polyglot."""
-    moves = []
+    """(wall ms, own clock ms) for each go ... bestmove of the engine behind polyglot, and for
+    each search the client stopped, from go to the stop."""
+    moves, cut = [], []
     position = "position startpos"
     go_at = clock_ms = None
     stopped = False
@@ -170,13 +186,31 @@ def polyglot_moves(path):
                     own = "wtime" if side_to_move(position) == "w" else "btime"
                     clock_ms = int(words[words.index(own) + 1]) if own in words else None
                     go_at, stopped = stamp, False
-                elif text == "stop":
+                elif text == "stop" and go_at is not None and not stopped:
                     stopped = True
+                    if clock_ms:
+                        cut.append(((stamp - go_at) * 1000.0, clock_ms))
             elif who == "Engine->Adapter" and text.startswith("bestmove") and go_at is not None:
                 if clock_ms and not stopped:  # a search stopped by the client is no move on the clock
                     moves.append(((stamp - go_at) * 1000.0, clock_ms))
                 go_at = None
-    return moves
+    return moves, cut
+
+
+def pipe_faults(path):
+    """(illegal moves polyglot caught from the engine, the engine's ends before it was asked to
+    quit: end of its output or a signal) in one polyglot log."""
+    illegal = ended = 0
+    quitting = False
+    with open(path, errors="replace") as f:
+        for line in f:
+            if "POLYGLOT ILLEGAL MOVE" in line:
+                illegal += 1
+            elif "Adapter->Engine: quit" in line:
+                quitting = True
+            elif "terminated with signal" in line or ("Engine->Adapter: EOF" in line and not quitting):
+                ended += 1
+    return illegal, ended
 
 
 def main():
@@ -209,13 +243,22 @@ def main():
         reasons[g["reason"] or "(none)"] = reasons.get(g["reason"] or "(none)", 0) + 1
     for r, n in sorted(reasons.items(), key=lambda x: -x[1]):
         print(f"  {n:3d} x {r}")
-    print(f"losses on time: engine {count('engine_lost_on_time')}, "
-          f"opponent {count('opponent_lost_on_time')}")
+    drawn = count("engine_flag_scored_draw")
+    print(f"losses on time (flag fell): engine {count('engine_lost_on_time')}"
+          + (f" ({drawn} of them scored a draw: bare king)" if drawn else "")
+          + f", opponent {count('opponent_lost_on_time')}")
     print(f"illegal moves (or false illegal-move claims): engine {count('engine_illegal')}, "
           f"opponent {count('opponent_illegal')}")
-    print(f"crashes or unfinished games: {count('crash')}")
+    pipe_illegal = pipe_ended = 0
+    for p in sorted(glob.glob(os.path.join(run, "polyglot-*.log"))):
+        illegal, ended = pipe_faults(p)
+        pipe_illegal += illegal
+        pipe_ended += ended
+    print(f"illegal moves polyglot caught from the engine: {pipe_illegal}")
+    print(f"crashes or unfinished games: {count('crash')}; the engine ending unasked "
+          f"(polyglot's logs): {pipe_ended}")
 
-    def report(label, moves):
+    def report(label, moves, cut, cut_label):
         if not moves:
             print(f"{label}: no moves found")
             return
@@ -226,17 +269,28 @@ def main():
               f"{worst[-2] / worst[-1]:.2f} ({worst[-2]:.0f} ms of {worst[-1]} ms), "
               f"{len(over)} over half the clock + {SLACK_MS:.0f} ms, "
               f"{len(over_clock)} over the whole clock")
+        if cut:
+            longest = max(cut, key=lambda m: m[-2] / m[-1])
+            print(f"  {cut_label}: {len(cut)}, the longest {longest[-2]:.0f} ms of "
+                  f"{longest[-1]} ms ({longest[-2] / longest[-1]:.2f} of the clock)")
 
-    xb = []
+    xb, xb_cut = [], []
     for p in sorted(glob.glob(os.path.join(run, "xboard-*.debug"))):
-        xb += xboard_moves(p)
-    pg = []
+        moves, cut = xboard_moves(p)
+        xb += moves
+        xb_cut += cut
+    pg, pg_cut = [], []
     for p in sorted(glob.glob(os.path.join(run, "polyglot-*.log"))):
-        pg += polyglot_moves(p)
-    report("engine moves timed at xboard", xb)
-    report("engine moves timed at its pipe (go to bestmove)", pg)
+        moves, cut = polyglot_moves(p)
+        pg += moves
+        pg_cut += cut
+    report("engine moves timed at xboard", xb, xb_cut,
+           "still thinking when the game ended (its flag fell, or the game was ended)")
+    report("engine moves timed at its pipe (go to bestmove)", pg, pg_cut,
+           "searches the client stopped (timed from go to stop)")
 
-    bad = count("engine_lost_on_time") + count("engine_illegal") + count("crash") + len(unknown)
+    bad = (count("engine_lost_on_time") + count("engine_illegal") + count("crash") + len(unknown)
+           + pipe_illegal + pipe_ended)
     return 1 if bad else 0
 
 

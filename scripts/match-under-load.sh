@@ -16,6 +16,9 @@
 # move of the engine took on the wall. The exit status is the report's: 1 when the engine lost
 # on time, played an illegal move, crashed, or a game did not finish.
 #
+# Polyglot 2.0.4 reads xboard's "level 0 0:10 0.1" as no increment: the engine is sent
+# "go wtime W btime B" alone, while xboard still adds 0.1 s to each clock after a move.
+#
 # Needs Debian's xboard, xvfb, polyglot and fairymax packages, python3 (standard library
 # only) and taskset.
 set -euo pipefail
@@ -34,7 +37,7 @@ while [ $# -gt 0 ]; do
     --cpus) cpus="$2"; shift 2 ;;
     --busy) busy="$2"; shift 2 ;;
     --out) out="$2"; shift 2 ;;
-    -h|--help) sed -n 2,20p "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n 2,23p "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) engine="$1"; shift ;;
   esac

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 the Valmo developers
 # A match at 10 s + 0.1 s between the engine (behind polyglot) and Fairy-Max, run by xboard in
 # match mode under a virtual X server, with more games at once than processors to run them.
 #

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 the Valmo developers
 """Reads what scripts/match-under-load.sh left in its run folder and reports on the match.
 
     match_report.py RUN_DIR ENGINE_NAME

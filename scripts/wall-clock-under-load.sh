@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 the Valmo developers
 # How much of a short clock one move takes on the wall when the engine shares its processor.
 #
 #   scripts/wall-clock-under-load.sh [ENGINE] [--cpu N]

@@ -47,8 +47,9 @@ bool same_letters(std::string_view a, std::string_view b) {
 void handle_setoption(std::string_view line) {
   const size_t name = line.find(" name ");
   const size_t value = line.find(" value ");
-  if (name == std::string_view::npos || value == std::string_view::npos || value < name) return;
-  std::string_view id = line.substr(name + 6, value - name - 6);
+  // " name value " shares its blank: no name at all.
+  if (name == std::string_view::npos || value == std::string_view::npos || value < name + 6) return;
+  std::string_view id(line.data() + name + 6, value - name - 6);
   while (!id.empty() && is_blank(id.front())) id.remove_prefix(1);
   while (!id.empty() && is_blank(id.back())) id.remove_suffix(1);
   if (!same_letters(id, "Hash")) return;

@@ -134,7 +134,7 @@ TEST(StandardUci, ConversationsGiveTheExpectedLines) {
       {"a search before anything else", "go depth 1\n", {"bestmove *"}, "depth 1 "},
       {"setoption takes any case and echoes nothing",
        "setoption name hash value 8\nsetoption name HASH value 0\nsetoption name Hash value 2\n"
-       "setoption name Ponder value true\nsetoption\nisready\n",
+       "setoption name Ponder value true\nsetoption name value 5\nsetoption\nisready\n",
        {"readyok"}, nullptr},
       {"stop, ponderhit and unknown lines outside a search go unanswered",
        "stop\nponderhit\ndebug on\nregister later\nfoo\nucifoo\n\n   \nisready\n", {"readyok"}, nullptr},

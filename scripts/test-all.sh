@@ -34,8 +34,10 @@ for preset in i386 release asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
+# The comparison with the i386 engine fails here when that engine is missing, where a plain
+# ctest skips it.
 for preset in i386 release asan; do
-  ctest --preset "$preset" -j "$jobs"
+  VALMO_REQUIRE_I386=1 ctest --preset "$preset" -j "$jobs"
 done
 
 # The command-line fuzz target (clang, libFuzzer) for about a minute, from the seed corpus.

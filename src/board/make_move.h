@@ -10,6 +10,7 @@
 
 #include "board/attack_tables.h"
 #include "board/bitboard.h"
+#include "board/invariants.h"
 #include "board/side_traits.h"
 #include "board/types.h"
 
@@ -132,6 +133,7 @@ inline void make_move(Bitboard& b, Move m, MoveUndo& undo) {
     else if (t == T::enemy_rook_short) castling_short<O>(b) = 0;
   }
   b.all_piece = b.all_white_piece | b.all_black_piece;
+  check_board_invariants(b, "after make_move");
 }
 
 template <Side S>
@@ -182,6 +184,7 @@ inline void unmake_move(Bitboard& b, Move m, const MoveUndo& undo) {
       break;
   }
   b.all_piece = b.all_white_piece | b.all_black_piece;
+  check_board_invariants(b, "after unmake_move");
 }
 
 // The list-entry forms the callers use: the move at moves[index].

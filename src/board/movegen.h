@@ -196,7 +196,6 @@ inline bool can_castle_short(const Bitboard& b) {
 template <Side S>
 inline void generate_quiet(MoveList& list, const Bitboard& b) {
   using T = SideTraits<S>;
-  constexpr Side O = opposite(S);
   detail::ListWriter w{list, list.move_count};
   const uint64_t* own = side_pieces<S>(b);
   const uint64_t empty = ~b.all_piece;
@@ -272,7 +271,6 @@ inline bool slides_to(const Bitboard& b, int f, int t) {
 template <Side S>
 inline bool quiet_generated(const Bitboard& b, Move m) {
   using T = SideTraits<S>;
-  constexpr Side O = opposite(S);
   const unsigned kind = move_kind(m), p = move_piece(m);
   const int f = int(move_from(m)), t = int(move_to(m));
   if (m != make_move_word(0, kind, unsigned(f), unsigned(t), p)) return false;  // a capture, or stray bits

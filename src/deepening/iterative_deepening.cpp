@@ -27,10 +27,14 @@ namespace valmo {
 // One iteration over the root moves of side S. The first entry gets the full window, later
 // ones a null window at the best score and a full re-search when they beat it.
 template <Side S>
-int32_t root_loop(SearchState& st, Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key,
-                  const Bitboard& board_copy, PvLine& pv_best_point) {
+int32_t root_loop(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
+                  PvLine& pv_best_point) {
   using T = SideTraits<S>;
   constexpr Side O = opposite(S);
+  // The driver's own records: the one instance, which the nodes below reach through their
+  // state argument. (Named here rather than passed in, so that the compiler sees every node
+  // work on the same record and addresses it directly.)
+  SearchState& st = search_state;
   int32_t best = T::worst;
   uint8_t best_index = 0, currmovenumber = 1;
   bool any_legal = false, pv_changed = false;
@@ -96,13 +100,13 @@ int32_t root_loop(SearchState& st, Bitboard& b, MoveList& list, uint8_t d, uint6
   return best;
 }
 
-int32_t root_loop_white(SearchState& st, Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key,
-                        const Bitboard& board_copy, PvLine& pv_best_point) {
-  return root_loop<WHITE>(st, b, list, d, root_key, board_copy, pv_best_point);
+int32_t root_loop_white(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
+                        PvLine& pv_best_point) {
+  return root_loop<WHITE>(b, list, d, root_key, board_copy, pv_best_point);
 }
-int32_t root_loop_black(SearchState& st, Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key,
-                        const Bitboard& board_copy, PvLine& pv_best_point) {
-  return root_loop<BLACK>(st, b, list, d, root_key, board_copy, pv_best_point);
+int32_t root_loop_black(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
+                        PvLine& pv_best_point) {
+  return root_loop<BLACK>(b, list, d, root_key, board_copy, pv_best_point);
 }
 
 namespace {
@@ -199,8 +203,8 @@ void iterative_deepening(Bitboard& b, const GoLimits& limits) {
     sort_captures(list);
     root_hash_move_first(list, root_key);
     board_copy = b;
-    const int32_t best = side == WHITE ? root_loop_white(st, b, list, uint8_t(d), root_key, board_copy, pv_best_point)
-                                       : root_loop_black(st, b, list, uint8_t(d), root_key, board_copy, pv_best_point);
+    const int32_t best = side == WHITE ? root_loop_white(b, list, uint8_t(d), root_key, board_copy, pv_best_point)
+                                       : root_loop_black(b, list, uint8_t(d), root_key, board_copy, pv_best_point);
 
     read_clock(st.clock);
     total = st.root_nodes + st.nodes;

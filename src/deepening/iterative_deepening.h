@@ -51,9 +51,9 @@ void iterative_deepening(Bitboard& board, const GoLimits& limits);
 // One iteration of depth d over the root list, as the driver runs it: prints the currmove and
 // per-move lines, writes every entry's score back into the list, stores the best move at the
 // root key and leaves the iteration's line in best_line. Returns the best score (white's view).
-int32_t root_loop_white(SearchState& state, Bitboard& board, MoveList& list, uint8_t d, uint64_t root_key,
-                        const Bitboard& board_copy, PvLine& pv_best_point);
-int32_t root_loop_black(SearchState& state, Bitboard& board, MoveList& list, uint8_t d, uint64_t root_key,
-                        const Bitboard& board_copy, PvLine& pv_best_point);
+int32_t root_loop_white(Bitboard& board, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
+                        PvLine& pv_best_point);
+int32_t root_loop_black(Bitboard& board, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
+                        PvLine& pv_best_point);
 
 }  // namespace valmo

@@ -3,6 +3,7 @@
 #include "search/search.h"
 
 #include "board/attacks.h"
+#include "board/invariants.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/side_traits.h"
@@ -143,6 +144,7 @@ int32_t search_interior(SearchState& st, Bitboard& b, int32_t alpha, int32_t bet
 template <Side S>
 [[gnu::always_inline]] inline int32_t search(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply,
                       uint8_t last_kind, uint8_t pv_node, uint8_t in_check, uint8_t no_null) {
+  check_search_node_invariants(b, S);
   if (st.stop_search) return 0;
   // The per-ply records hold MAX_PLY entries: a long series of checks meets a horizon at the last.
   if (ply >= depth || ply >= MAX_PLY - 1) {

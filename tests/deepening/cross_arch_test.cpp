@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <string>
 
@@ -21,7 +23,14 @@ std::string without_nps(const std::string& output) {
 TEST(CrossArchitecture, BothBuildsPrintTheSameSearches) {
   const std::string i386 = testing::i386_engine_path();
   struct stat s;
-  if (stat(i386.c_str(), &s) != 0) GTEST_SKIP() << "no i386 engine at " << i386;
+  if (stat(i386.c_str(), &s) != 0) {
+    // The full test script sets VALMO_REQUIRE_I386: there the comparison must run.
+    const char* required = std::getenv("VALMO_REQUIRE_I386");
+    if (required && *required && std::strcmp(required, "0") != 0)
+      FAIL() << "no i386 engine at " << i386
+             << " (build the i386 preset first, or configure with -DVALMO_I386_ENGINE=PATH)";
+    GTEST_SKIP() << "no i386 engine at " << i386 << " (build the i386 preset to compare the two)";
+  }
 
   const char* scripts[] = {
       "position startpos\ngo depth 11\n"

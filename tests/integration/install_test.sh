@@ -187,6 +187,8 @@ if command -v cpack >/dev/null 2>&1 && command -v dpkg-deb >/dev/null 2>&1; then
             libc.so.6 | libm.so.6) pkg=libc6 ;;
             libgcc_s.so.1) pkg=libgcc-s1 ;;
             libstdc++.so.6) pkg=libstdc++6 ;;
+            libasan.so.8) pkg=libasan8 ;;  # the sanitizer build's own runtimes
+            libubsan.so.1) pkg=libubsan1 ;;
             *) pkg= ;;
           esac
           if [ -z "$pkg" ]; then

@@ -307,16 +307,23 @@ INSTANTIATE_TEST_SUITE_P(Polyglot, PolyglotGame, ::testing::ValuesIn(GAMES),
 
 // xboard's "move now" then "new" while the engine thinks: polyglot sends "stop", then asks the
 // engine "isready" and waits for "readyok" before the new game.
-TEST(PolyglotNewGame, MoveNowThenNewGameWhileTheEngineThinksStartsANewGame) {
-  PolyglotSession session;
+// A new game in which the engine, black, has been thinking for `thinking` about its reply to
+// e2e4 on a clock of `clock` centiseconds.
+void start_engine_thinking(PolyglotSession& session, int clock, std::chrono::milliseconds thinking) {
   ASSERT_TRUE(session.started()) << "could not start " << polyglot_program;
   ASSERT_NE(session.handshake().find("feature done=1"), std::string::npos);
   session.send("new");
   EXPECT_EQ(session.sync(1), "");
-  session.send("time 3000");
-  session.send("otim 3000");
+  session.send("time " + std::to_string(clock));
+  session.send("otim " + std::to_string(clock));
   session.send("usermove e2e4");
-  std::this_thread::sleep_for(100ms);
+  std::this_thread::sleep_for(thinking);
+}
+
+TEST(PolyglotNewGame, MoveNowThenNewGameWhileTheEngineThinksStartsANewGame) {
+  PolyglotSession session;
+  start_engine_thinking(session, 3000, 100ms);
+  if (::testing::Test::HasFailure()) return;
   session.send("?");
   session.send("new");
   session.sync(2, 30s);
@@ -339,15 +346,8 @@ TEST(PolyglotNewGame, MoveNowThenNewGameWhileTheEngineThinksStartsANewGame) {
 // end on a blitz clock, every engine move checked.
 TEST(PolyglotNewGame, NewGameWhileTheEngineThinksIsPlayedToItsEnd) {
   PolyglotSession session;
-  ASSERT_TRUE(session.started()) << "could not start " << polyglot_program;
-  ASSERT_NE(session.handshake().find("feature done=1"), std::string::npos);
-  session.send("new");
-  session.send("level 0 10 0");
-  EXPECT_EQ(session.sync(1), "");
-  session.send("time 60000");
-  session.send("otim 60000");
-  session.send("usermove e2e4");
-  std::this_thread::sleep_for(300ms);
+  start_engine_thinking(session, 60000, 300ms);
+  if (::testing::Test::HasFailure()) return;
   session.send("new");
   // The abandoned search's move is not passed on; a hang here is what the mend is about.
   EXPECT_EQ(session.sync(2, 30s), "");

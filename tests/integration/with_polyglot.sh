@@ -1,26 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Copyright (C) 2026 the Valmo developers
-# Runs a test program with the path of polyglot appended as "--polyglot PATH", installing
-# Debian's polyglot package first when it is missing.
+# Runs a test program with the path of polyglot appended as "--polyglot PATH". Without polyglot
+# it exits with 77, which the test's SKIP_RETURN_CODE turns into a skip; scripts/test-all.sh
+# installs Debian's polyglot package first.
 #   with_polyglot.sh PROGRAM [ARGS...]
 set -euo pipefail
 
-find_polyglot() {
-  command -v polyglot 2>/dev/null || { [ -x /usr/games/polyglot ] && echo /usr/games/polyglot; } || true
-}
-
-polyglot=$(find_polyglot)
+polyglot=$(command -v polyglot 2>/dev/null || true)
+if [ -z "$polyglot" ] && [ -x /usr/games/polyglot ]; then polyglot=/usr/games/polyglot; fi
 if [ -z "$polyglot" ]; then
-  echo "polyglot is missing; installing it"
-  sudo_cmd=""
-  if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq polyglot >/dev/null
-  polyglot=$(find_polyglot)
-fi
-if [ -z "$polyglot" ]; then
-  echo "polyglot could not be installed" >&2
-  exit 1
+  echo "skipped: polyglot is not installed (Debian package polyglot; scripts/test-all.sh installs it)"
+  exit 77
 fi
 exec "$@" --polyglot "$polyglot"

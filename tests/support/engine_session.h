@@ -57,7 +57,8 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
 std::string engine_path();
 std::string standard_engine_path();
 std::string perft_path();
-// The i386 engine of the same checkout (build-i386/valmo); it may not have been built.
+// The i386 engine the build was configured with (VALMO_I386_ENGINE, by default build-i386/valmo
+// of the same checkout); it may not have been built.
 std::string i386_engine_path();
 
 // The lines of a text, without their newlines.

@@ -2,8 +2,6 @@
 // Copyright (C) 2026 the Valmo developers
 #include "search_fixture.h"
 
-#include <cstring>
-
 #include "hash/hash.h"
 #include "io/input.h"
 #include "search/records.h"
@@ -12,21 +10,11 @@
 
 namespace valmo::testing {
 
-void fill_path_keys(uint64_t root_key) {
-  for (unsigned i = 0; i < MAX_PLY; ++i) search_state.key_history.path_key[i] = i;
-  search_state.key_history.path_key[0] = root_key;
-}
+void fill_path_keys(uint64_t root_key) { start_search(search_state, root_key, -20.0, InterruptGuards{}); }
 
 void start_search_records(uint64_t root_key) {
-  SearchState& st = search_state;
-  st.stop_search = 0;
-  st.poll_count = 0;
-  st.nodes = 0;
-  st.null_move_on = 1;
-  st.time_limit = -20.0;
-  fill_path_keys(root_key);
-  std::memset(search_state.killer_1, 0, sizeof search_state.killer_1);
-  std::memset(search_state.killer_2, 0, sizeof search_state.killer_2);
+  start_search(search_state, root_key, -20.0, InterruptGuards{});
+  start_iteration(search_state, 1);
 }
 
 void EngineTest::SetUp() {

@@ -14,13 +14,13 @@
 
 namespace valmo::testing {
 
-// Every ply's path key holds its own index, so that no two plies repeat by accident, and ply 0
-// holds the root's key.
+// The records as a search start leaves them (start_search, with no in-search time limit and
+// no guards): among them every ply's path key holding its own index and ply 0 the root's key.
 void fill_path_keys(uint64_t root_key);
 
-// The records as the driver sets them before an iteration: no stop request, the node and poll
-// counters at 0, null moves on, no in-search time limit, the path keys from the root's key
-// and no killers.
+// The records as the driver sets them before its first iteration (start_search, then
+// start_iteration): no stop request, the node and poll counters at 0, null moves on, no
+// in-search time limit, the path keys from the root's key and no killers.
 void start_search_records(uint64_t root_key);
 
 // A fresh engine that has answered "uci", so that the table exists, with an empty input, its

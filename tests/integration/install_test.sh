@@ -3,8 +3,8 @@
 # Copyright (C) 2026 the Valmo developers
 # Installs the build into a temporary prefix the way a user does, checks that the files land
 # where Debian keeps a chess engine's files, runs the installed programs (valmo and valmo-uci),
-# then builds the .deb and checks that it holds the same files and that its programs run too. Where lintian is
-# installed, the .deb must pass it without errors or warnings.
+# then builds the .deb and checks that it holds the same files and that its programs run too.
+# Where lintian is installed, the .deb must pass it without errors or warnings.
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -21,7 +21,8 @@ fail() {
 # Manual pages, README and changelog are compressed when the build found gzip, as Debian ships
 # them; the copyright file never is.
 if [ -f "$build/doc/valmo.6.gz" ]; then gz=.gz; else gz=; fi
-docs=("share/man/man6/valmo.6$gz" "share/man/man6/valmo-uci.6$gz" "share/doc/valmo/README.md$gz" "share/doc/valmo/changelog$gz"
+docs=("share/man/man6/valmo.6$gz" "share/man/man6/valmo-uci.6$gz" "share/doc/valmo/README.md$gz"
+  "share/doc/valmo/changelog$gz"
   share/doc/valmo/copyright share/doc/valmo/polyglot.ini)
 expected_files=$(printf '%s\n' games/valmo games/valmo-uci "${docs[@]}" | sort)
 unpack() { if [ -n "$gz" ]; then gzip -dc "$1"; else cat "$1"; fi; }

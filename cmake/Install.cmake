@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Copyright (C) 2026 the Valmo developers
 # Installation and Debian packaging, laid out the way Debian installs its chess engines:
-# the engine in <prefix>/games, its manual page in section 6, and its documentation (the
+# the two programs (valmo and valmo-uci) in <prefix>/games, their manual pages in section 6, and its documentation (the
 # README, an example polyglot.ini for xboard users, the copyright file and the changelog)
-# in <prefix>/share/doc/valmo. Manual page, README and changelog are installed
+# in <prefix>/share/doc/valmo. Manual pages, README and changelog are installed
 # gzip-compressed, as Debian ships them; the copyright file is not compressed.
 #
 #   cmake --install build --prefix /usr/local     # /usr/local/games/valmo
@@ -22,10 +22,10 @@ if(NOT VALMO_INSTALL_BINDIR_CHOSEN)
 endif()
 include(GNUInstallDirs)
 
-install(TARGETS valmo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS valmo valmo-uci RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # What depends on the prefix of the install itself (cmake --install --prefix, /usr under
 # cpack) is done at install time, in cmake/InstallSteps.cmake: polyglot.ini names the engine
-# installed with it, and a stripped engine loses its .comment section too.
+# installed with it, and the stripped programs lose their .comment sections too.
 install(CODE "
   set(valmo_bindir [[${CMAKE_INSTALL_BINDIR}]])
   set(valmo_docdir [[${CMAKE_INSTALL_DOCDIR}]])
@@ -37,28 +37,33 @@ install(CODE "
 # Compressed copies are made at build time; without gzip the plain files are installed.
 find_program(VALMO_GZIP gzip)
 set(valmo_man_page ${CMAKE_CURRENT_SOURCE_DIR}/doc/valmo.6)
+set(valmo_uci_man_page ${CMAKE_CURRENT_SOURCE_DIR}/doc/valmo-uci.6)
 set(valmo_readme ${CMAKE_CURRENT_SOURCE_DIR}/README.md)
 set(valmo_changelog ${CMAKE_CURRENT_SOURCE_DIR}/doc/changelog)
 if(VALMO_GZIP)
   set(valmo_doc_dir ${CMAKE_CURRENT_BINARY_DIR}/doc)
   # -n keeps name and time stamp out of the archive, so the package content is reproducible.
   add_custom_command(
-    OUTPUT ${valmo_doc_dir}/valmo.6.gz ${valmo_doc_dir}/README.md.gz ${valmo_doc_dir}/changelog.gz
+    OUTPUT ${valmo_doc_dir}/valmo.6.gz ${valmo_doc_dir}/valmo-uci.6.gz ${valmo_doc_dir}/README.md.gz
+           ${valmo_doc_dir}/changelog.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${valmo_doc_dir}
     COMMAND ${VALMO_GZIP} -9n -c ${valmo_man_page} > ${valmo_doc_dir}/valmo.6.gz
+    COMMAND ${VALMO_GZIP} -9n -c ${valmo_uci_man_page} > ${valmo_doc_dir}/valmo-uci.6.gz
     COMMAND ${VALMO_GZIP} -9n -c ${valmo_readme} > ${valmo_doc_dir}/README.md.gz
     COMMAND ${VALMO_GZIP} -9n -c ${valmo_changelog} > ${valmo_doc_dir}/changelog.gz
-    DEPENDS ${valmo_man_page} ${valmo_readme} ${valmo_changelog}
-    COMMENT "Compressing the manual page, the README and the changelog"
+    DEPENDS ${valmo_man_page} ${valmo_uci_man_page} ${valmo_readme} ${valmo_changelog}
+    COMMENT "Compressing the manual pages, the README and the changelog"
     VERBATIM)
   add_custom_target(valmo_docs ALL
-                    DEPENDS ${valmo_doc_dir}/valmo.6.gz ${valmo_doc_dir}/README.md.gz ${valmo_doc_dir}/changelog.gz)
+                    DEPENDS ${valmo_doc_dir}/valmo.6.gz ${valmo_doc_dir}/valmo-uci.6.gz ${valmo_doc_dir}/README.md.gz
+                            ${valmo_doc_dir}/changelog.gz)
   set(valmo_man_page ${valmo_doc_dir}/valmo.6.gz)
+  set(valmo_uci_man_page ${valmo_doc_dir}/valmo-uci.6.gz)
   set(valmo_readme ${valmo_doc_dir}/README.md.gz)
   set(valmo_changelog ${valmo_doc_dir}/changelog.gz)
 endif()
 
-install(FILES ${valmo_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${valmo_man_page} ${valmo_uci_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 # The changelog is in Debian's format, the copyright file in its machine-readable format:
 # both are what a Debian package carries in its documentation directory.
 install(FILES ${valmo_readme} ${valmo_changelog} ${CMAKE_CURRENT_SOURCE_DIR}/doc/copyright
@@ -84,6 +89,10 @@ Valmo is a chess engine: a console program without a user interface of its
 own. A chess GUI or a tournament manager starts it and drives it in the UCI
 protocol. It searches single-threaded with iterative-deepening alpha-beta on
 bitboards, with a transposition table of 1 to 1024 MB.
+
+The package holds two programs over the same engine: valmo, which speaks the
+engine's own form of the protocol, and valmo-uci, which speaks its common form
+for GUIs and libraries that need it (Scid, ChessX, node-uci).
 
 xboard users put polyglot in front of it; an example polyglot.ini is in
 /usr/share/doc/valmo.]=])

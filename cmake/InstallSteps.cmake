@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Copyright (C) 2026 the Valmo developers
-# The install-time part of the install rules, included by the install script after the engine
-# is in place. It needs the prefix of this very install, which "cmake --install --prefix" can
+# The install-time part of the install rules, included by the install script once the programs
+# are in place. It needs the prefix of this very install, which "cmake --install --prefix" can
 # change after configuration and which cpack sets to /usr (with DESTDIR pointing at its
 # staging directory). Install.cmake sets valmo_bindir, valmo_docdir (relative to the prefix,
 # or absolute), valmo_strip, valmo_polyglot_ini (the template) and valmo_install_staging.
@@ -20,11 +20,13 @@ set(valmo_engine "${valmo_bindir_full}/valmo")
 # A stripped install (cpack, or cmake --install --strip) also drops the compilers' version
 # strings in .comment, as Debian strips its own packages.
 if(CMAKE_INSTALL_DO_STRIP AND valmo_strip)
-  execute_process(COMMAND "${valmo_strip}" --remove-section=.comment "$ENV{DESTDIR}${valmo_engine}"
-                  RESULT_VARIABLE valmo_status)
-  if(NOT valmo_status EQUAL 0)
-    message(FATAL_ERROR "could not remove the .comment section of $ENV{DESTDIR}${valmo_engine}")
-  endif()
+  foreach(valmo_program "${valmo_engine}" "${valmo_bindir_full}/valmo-uci")
+    execute_process(COMMAND "${valmo_strip}" --remove-section=.comment "$ENV{DESTDIR}${valmo_program}"
+                    RESULT_VARIABLE valmo_status)
+    if(NOT valmo_status EQUAL 0)
+      message(FATAL_ERROR "could not remove the .comment section of $ENV{DESTDIR}${valmo_program}")
+    endif()
+  endforeach()
 endif()
 
 # polyglot.ini starts the engine it was installed with. The template in the source tree is the

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Copyright (C) 2026 the Valmo developers
-# Installs what a fresh machine lacks, builds x86-64, i386 and the sanitizer builds, runs every
-# test and the fuzzer.
+# Installs what a fresh machine lacks (node and npm for the node-uci test among it), builds
+# x86-64, i386 and the sanitizer builds, runs every test and the fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +11,11 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# node and npm run the node-uci test; a machine may have them from another source than
+# Debian's packages, so the commands are looked for rather than the packages.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  missing+=(nodejs npm)
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   sudo_cmd=""
@@ -18,6 +23,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
+# The node-uci test installs its pinned node-uci with npm into each build tree; here it must
+# run, not be skipped.
+export VALMO_REQUIRE_NODE=1
 
 jobs=$(nproc)
 # i386 first: the x86-64 tests compare its output with the i386 engine's.

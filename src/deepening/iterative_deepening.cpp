@@ -2,6 +2,7 @@
 // Copyright (C) 2026 the Valmo developers
 #include "deepening/iterative_deepening.h"
 #include "io/clock.h"
+#include "io/conversation.h"
 #include "io/program_end.h"
 #include "io/output.h"
 
@@ -71,7 +72,8 @@ int32_t root_loop(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, con
     b.hash_key = root_key;
     list.scores[idx] = s;
 
-    if (T::improves(s, best)) {
+    const bool improved = T::improves(s, best);
+    if (improved) {
       best = s;
       best_index = uint8_t(idx);
       st.best_from = uint8_t(move_from(m));
@@ -82,7 +84,8 @@ int32_t root_loop(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, con
     }
     if (st.stop_search != 1) {
       ++currmovenumber;
-      print_root_info(st.pv_lines, S, pv_best_point, st.root_nodes, d, best);
+      if (!conversation.standard()) print_root_info(st.pv_lines, S, pv_best_point, st.root_nodes, d, best);
+      else if (improved && st.root_nodes > 1) print_root_info_standard(S, pv_best_point, search_progress(st), d, best);
     }
   }
 
@@ -127,6 +130,8 @@ bool contains(const Move* moves, unsigned count, Move m) {
 Allotment allot(const GoLimits& g, uint8_t colour_move, uint16_t game_key_last) {
   if (g.depth_given()) return {uint8_t(g.depth), -1.0, false};
   if (g.infinite) return {MAX_ITERATION, -1.0, false};
+  // A node limit alone puts no limit on the time.
+  if (g.nodes_given() && !g.movetime_given() && g.wtime == -1.0 && g.btime == -1.0) return {MAX_ITERATION, -1.0, false};
   double budget;
   if (g.movetime_given()) {
     budget = g.movetime;
@@ -143,6 +148,9 @@ void iterative_deepening(Bitboard& b, const GoLimits& limits) {
   SearchState& st = search_state;
   open_trace_file();
   const Allotment allotment = allot(limits, b.colour_move, st.key_history.game_key_last);
+  // A pondering search keeps the depth and has no time limit until "ponderhit" starts the
+  // allotment above.
+  const Allotment pondering{allotment.depth_limit, -1.0, false};
 
   compute_material(b);
   const int32_t material_balance = int32_t(b.value_white_material) - int32_t(b.value_black_material);
@@ -151,10 +159,15 @@ void iterative_deepening(Bitboard& b, const GoLimits& limits) {
   // An infinite search ends with its input; a search on the clocks never uses more than half
   // of the mover's own clock on the wall, the clock a front end keeps.
   InterruptGuards guards = st.guards;
-  guards.stop_at_end_of_input = !limits.depth_given() && limits.infinite;
+  guards.stop_at_end_of_input = (!limits.depth_given() && limits.infinite) || limits.ponder;
   const double own_clock = b.colour_move ? limits.wtime : limits.btime;
-  guards.half_clock_micros = limits.on_the_clocks() && own_clock > 0 ? int64_t(own_clock * 500000.0) : 0;
-  start_search(st, root_key, allotment.time_budget * 20.0, guards);
+  const int64_t half_clock = limits.on_the_clocks() && own_clock > 0 ? int64_t(own_clock * 500000.0) : 0;
+  guards.half_clock_micros = limits.ponder ? 0 : half_clock;
+  guards.node_limit = limits.nodes_given() ? (limits.nodes > 0 ? uint64_t(limits.nodes) : 1) : 0;
+  guards.pondering = limits.ponder;
+  guards.ponderhit_time_limit = allotment.time_budget * 20.0;
+  guards.ponderhit_half_clock_micros = half_clock;
+  start_search(st, root_key, (limits.ponder ? pondering : allotment).time_budget * 20.0, guards);
 
   MoveList list;
   generate_all(list, b);
@@ -198,12 +211,20 @@ void iterative_deepening(Bitboard& b, const GoLimits& limits) {
     const double elapsed = elapsed_seconds(st.clock);
     check_material(b, material_balance);
     check_root_key(b, root_key);
-    print_iteration_info(side, st.pv_lines.best_line, uint64_t(double(total) / elapsed), uint8_t(d), best,
-                         total - previous_nodes);
+    if (conversation.standard())
+      print_iteration_info_standard(side, st.pv_lines.best_line, uint8_t(d), best, search_progress(st));
+    else
+      print_iteration_info(side, st.pv_lines.best_line, uint64_t(double(total) / elapsed), uint8_t(d), best,
+                           total - previous_nodes);
+    st.completed_nodes += total;
     mate = is_mate_report(side, best);
-    if (allotment.timed && elapsed > allotment.time_budget && d >= 4) break;
+    const Allotment& in_force = st.guards.pondering ? pondering : allotment;
+    if (in_force.timed && elapsed > in_force.time_budget && d >= 4) break;
     if (!st.stop_search && half_clock_passed(st)) break;  // no iteration starts that the cap would cut short
+    if (st.guards.node_limit > 0 && st.completed_nodes >= st.guards.node_limit) break;
   }
+  // The protocol's infinite search, and a pondering one, name their move only when told to.
+  if (!st.stop_search && (limits.until_stop || st.guards.pondering)) wait_for_stop(st, limits.until_stop);
 
   check_root_key(b, root_key);
   const PvLine& line = st.pv_lines.best_line;
@@ -226,8 +247,10 @@ void iterative_deepening(Bitboard& b, const GoLimits& limits) {
     append_move(out, first);
   }
   out.text("\n");
+  // The standard form's bestmove is the search's last line: a client may stop reading there.
+  if (conversation.standard()) check_best_squares(line.moves[0], st.best_from, st.best_to);
   out.write();
-  check_best_squares(line.moves[0], st.best_from, st.best_to);
+  if (!conversation.standard()) check_best_squares(line.moves[0], st.best_from, st.best_to);
   close_trace_file();
 }
 

@@ -20,6 +20,11 @@ struct GoLimits {
   double wtime = -1.0, btime = -1.0;
   double winc = 0.0, binc = 0.0;
   double movetime = -1.0;
+  // Read in the standard form only: a node limit, pondering ("go ponder": no time limit until
+  // "ponderhit"), and the protocol's infinite search, whose bestmove waits for "stop".
+  int64_t nodes = -1;
+  bool ponder = false;
+  bool until_stop = false;
 
   // Only the depth's low byte counts: one of 0xFF is no depth.
   bool depth_given() const { return uint8_t(depth) != 0xFF; }
@@ -28,6 +33,7 @@ struct GoLimits {
   bool no_limit() const { return !depth_given() && wtime == -1.0 && btime == -1.0 && !movetime_given() && !infinite; }
   // The clocks decide the time: no depth, no "infinite", no move time.
   bool on_the_clocks() const { return !depth_given() && !infinite && !movetime_given(); }
+  bool nodes_given() const { return nodes >= 0; }
 };
 
 // The depth of the last iteration and the time one iteration may take (-1.0: no time limit).

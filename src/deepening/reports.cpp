@@ -2,6 +2,9 @@
 // Copyright (C) 2026 the Valmo developers
 #include "deepening/reports.h"
 
+#include "io/clock.h"
+#include "io/conversation.h"
+
 namespace valmo {
 
 namespace {
@@ -12,7 +15,64 @@ void append_line(TextLine& out, const PvLine& line) {
   for (unsigned i = 0; i < line.length; ++i) append_move(out, line.moves[i]).text(" ");
 }
 
+// " pv m1 m2 ...", nothing for an empty line.
+void append_standard_line(TextLine& out, const PvLine& line) {
+  if (line.length == 0) return;
+  out.text(" pv");
+  for (unsigned i = 0; i < line.length; ++i) append_move(out.text(" "), line.moves[i]);
+}
+
+// "info depth D seldepth S score ... nodes N nps R time T"
+void append_standard_head(TextLine& out, Side side, const PvLine& line, uint8_t depth, int32_t score,
+                          SearchProgress p) {
+  out.text("info depth ").number(depth).text(" seldepth ").number(line.length);
+  append_standard_score(out, side, score, line.length);
+  const uint64_t millis = p.millis > 0 ? uint64_t(p.millis) : 0;
+  out.text(" nodes ").unsigned_number(p.nodes);
+  out.text(" nps ").unsigned_number(p.nodes * 1000 / (millis > 0 ? millis : 1));
+  out.text(" time ").unsigned_number(millis);
+}
+
 }  // namespace
+
+SearchProgress search_progress(const SearchState& state) {
+  return {searched_nodes(state), (wall_time_micros() - state.guards.go_wall_micros) / 1000};
+}
+
+void append_standard_score(TextLine& out, Side side, int32_t score, uint8_t length) {
+  const int32_t s = side == WHITE ? score : -score;
+  // The line ends with the mating move: an odd length when the side to move mates.
+  if (s > MATE_REPORT) out.text(" score mate ").number((int(length) + 1) / 2);
+  else if (s < -MATE_REPORT) out.text(" score mate ").number(-(int(length) / 2));
+  else out.text(" score cp ").number(s);
+}
+
+void print_root_info_standard(Side side, const PvLine& line, SearchProgress progress, uint8_t depth, int32_t score) {
+  TextLine out;
+  append_standard_head(out, side, line, depth, score, progress);
+  const int64_t kept = line.score_move, value = score;
+  if (kept == value || kept == -value) {
+    append_standard_line(out, line);
+    out.text("\n");
+    out.write();
+    return;
+  }
+  out.text("\n");
+  out.write();
+  TextLine block;
+  block.text("ERROR LINE\nvalue = ").number(score).text("\nPV_best_point.score_move = ").number(line.score_move);
+  block.text("\n**********************\n");
+  write_notice(block.data(), block.size());
+}
+
+void print_iteration_info_standard(Side side, const PvLine& line, uint8_t depth, int32_t score,
+                                   SearchProgress progress) {
+  TextLine out;
+  append_standard_head(out, side, line, depth, score, progress);
+  append_standard_line(out, line);
+  out.text("\n");
+  out.write();
+}
 
 bool is_mate_report(Side side, int32_t score) {
   const int32_t s = side == WHITE ? score : -score;

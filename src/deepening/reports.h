@@ -23,9 +23,30 @@ void print_root_info(PvLines& pv, Side side_to_move, const PvLine& line, uint64_
 void print_iteration_info(Side side_to_move, const PvLine& line, uint64_t nps, uint8_t depth, int32_t score,
                           uint64_t node_difference);
 
+// The figures the standard form's lines carry beside the search's own: the nodes of the whole
+// search so far and the wall time since the go line was read.
+struct SearchProgress {
+  uint64_t nodes;
+  int64_t millis;
+};
+SearchProgress search_progress(const SearchState& state);
+
+// The standard form of the two info lines: "info depth D seldepth S score ... nodes N nps R
+// time T pv ...", single blanks, no empty lines, nps = nodes * 1000 / time. The driver writes
+// the per-move line when a root move after the first becomes best, the iteration line after
+// every iteration.
+void print_root_info_standard(Side side_to_move, const PvLine& line, SearchProgress progress, uint8_t depth,
+                              int32_t score);
+void print_iteration_info_standard(Side side_to_move, const PvLine& line, uint8_t depth, int32_t score,
+                                   SearchProgress progress);
+
 // " score cp N" or " score mate N", turned to the side to move; the mate number is the
 // number of plies in the printed line.
 void append_score(TextLine& out, Side side_to_move, int32_t score, uint8_t line_length);
+
+// The standard form's score: the same centipawns, a mate in moves of the side that mates,
+// positive when the side to move mates, negative when it is mated.
+void append_standard_score(TextLine& out, Side side_to_move, int32_t score, uint8_t line_length);
 
 // Whether a score printed for the side to move reads as a mate.
 bool is_mate_report(Side side_to_move, int32_t score);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "board/types.h"
+#include "io/conversation.h"
 #include "io/output.h"
 
 namespace valmo {
@@ -13,14 +14,16 @@ namespace {
 
 std::FILE* trace_file = nullptr;
 
+void notice(const TextLine& line) { write_notice(line.data(), line.size()); }
+
 template <typename T>
 void compare(T expected, T actual, const char* message) {
-  if (expected != actual) TextLine().text(message).text("\n").write();
+  if (expected != actual) notice(TextLine().text(message).text("\n"));
 }
 
 template <typename T>
 void compare_indexed(T expected, T actual, const char* message, int index) {
-  if (expected != actual) TextLine().text(message).number(index).text("\n").write();
+  if (expected != actual) notice(TextLine().text(message).number(index).text("\n"));
 }
 
 }  // namespace
@@ -56,20 +59,20 @@ void compare_boards(const Bitboard& c, const Bitboard& b) {
 
 void check_material(const Bitboard& b, int32_t balance) {
   if (int32_t(b.value_white_material) - int32_t(b.value_black_material) != balance)
-    write_out("ERROR test_eval != bitboard->eval(in Iterative_Deepening)\n");
+    write_notice("ERROR test_eval != bitboard->eval(in Iterative_Deepening)\n");
 }
 
 void check_root_key(const Bitboard& b, uint64_t root_key) {
-  if (b.hash_key != root_key) write_out("\nERROR HESH Test_Deepening(in Iterative_Deepening) \n");
+  if (b.hash_key != root_key) write_notice("\nERROR HESH Test_Deepening(in Iterative_Deepening) \n");
 }
 
 void check_best_squares(uint32_t best_move, uint8_t best_from, uint8_t best_to) {
-  if (best_from != move_from(best_move)) write_out("ERROR from(in Iterative_Deepening)\n");
-  if (best_to != move_to(best_move)) write_out("ERROR to(in Iterative_Deepening)\n");
+  if (best_from != move_from(best_move)) write_notice("ERROR from(in Iterative_Deepening)\n");
+  if (best_to != move_to(best_move)) write_notice("ERROR to(in Iterative_Deepening)\n");
 }
 
 void report_value_mismatch(bool white_to_move) {
-  write_out(white_to_move ? "ERROR white value \n" : "ERROR black value \n");
+  write_notice(white_to_move ? "ERROR white value \n" : "ERROR black value \n");
 }
 
 void open_trace_file() {

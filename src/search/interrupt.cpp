@@ -3,8 +3,10 @@
 #include "search/interrupt.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "hash/hash.h"
+#include "io/conversation.h"
 #include "io/output.h"
 #include "io/input.h"
 #include "io/program_end.h"
@@ -23,6 +25,55 @@ bool half_clock_passed(const SearchState& state) {
   return g.half_clock_micros > 0 && wall_time_micros() - g.go_wall_micros > g.half_clock_micros;
 }
 
+namespace {
+
+// The command word of a line in the standard form: the first word, with blanks, tabs and a
+// carriage return around it.
+std::string_view first_word(const char* line) {
+  std::string_view s(line);
+  const size_t start = s.find_first_not_of(" \t\r");
+  if (start == std::string_view::npos) return {};
+  s.remove_prefix(start);
+  return s.substr(0, s.find_first_of(" \t\r"));
+}
+
+enum class SearchCommand { NONE, STOP, PONDERHIT };
+
+// A line read while the standard form searches or holds its bestmove.
+SearchCommand standard_search_line(const char* line) {
+  const std::string_view word = first_word(line);
+  if (word == "quit") free_hash_and_end(0);
+  if (word == "stop") return SearchCommand::STOP;
+  if (word == "ponderhit") return SearchCommand::PONDERHIT;
+  if (word == "isready") write_out(STANDARD_READY_REPLY);
+  return SearchCommand::NONE;
+}
+
+}  // namespace
+
+void ponderhit(SearchState& state) {
+  InterruptGuards& g = state.guards;
+  if (!g.pondering) return;
+  g.pondering = false;
+  state.time_limit = g.ponderhit_time_limit;
+  g.half_clock_micros = g.ponderhit_half_clock_micros > 0
+                            ? wall_time_micros() - g.go_wall_micros + g.ponderhit_half_clock_micros
+                            : 0;
+  state.clock.start_ticks = process_time_micros();
+}
+
+void wait_for_stop(SearchState& state, bool until_stop) {
+  size_t length = 0;
+  while (read_line(input_line, length)) {
+    const SearchCommand command = standard_search_line(input_line);
+    if (command == SearchCommand::STOP) return;
+    if (command == SearchCommand::PONDERHIT && state.guards.pondering) {
+      ponderhit(state);
+      if (!until_stop) return;
+    }
+  }
+}
+
 void poll(SearchState& state) {
   // A line the reader already holds is read as if the descriptor had reported it: it may have
   // arrived in the same read as the go line.
@@ -30,6 +81,10 @@ void poll(SearchState& state) {
     size_t length = 0;
     if (!read_line(input_line, length)) {
       if (state.guards.stop_at_end_of_input) state.stop_search = 1;
+    } else if (conversation.standard()) {
+      const SearchCommand command = standard_search_line(input_line);
+      if (command == SearchCommand::STOP) state.stop_search = 1;
+      else if (command == SearchCommand::PONDERHIT) ponderhit(state);
     } else if (std::strcmp(input_line, "quit") == 0) {
       write_out("Valmo: quit command. I am terminated.\n");
       free_hash_and_end(1);

@@ -47,6 +47,12 @@ struct InterruptGuards {
   bool stop_at_end_of_input;   // an infinite search waits for a "stop" that cannot come once input ends
   int64_t half_clock_micros;   // > 0: a search on the clocks ends once this much wall time has passed
   int64_t go_wall_micros;      // wall clock when the "go" line was read
+  uint64_t node_limit;         // > 0: the search ends once it has counted this many nodes
+  // A "go ponder" search runs without a time limit until "ponderhit" turns it into the search
+  // on the clocks its line carried; these are that search's limits, started at the ponderhit.
+  bool pondering;
+  double ponderhit_time_limit;
+  int64_t ponderhit_half_clock_micros;
 };
 
 struct SearchState {
@@ -67,6 +73,7 @@ struct SearchState {
   // Squares of the root move that last became best; they outlive a search for the self-test.
   uint8_t best_from, best_to;
   uint64_t root_nodes;  // legal root moves searched in the running iteration
+  uint64_t completed_nodes;  // root_nodes + nodes of every completed iteration of this search
   // Positions visited, for the bench: interior nodes of the alpha-beta search (a node at its
   // horizon is counted by the quiescence search it hands over to) and every quiescence node.
   uint64_t search_visits;
@@ -76,10 +83,15 @@ struct SearchState {
 // The one instance for the whole run; "position" writes its game history, "go" searches.
 extern SearchState search_state;
 
-// Before the first iteration: no stop request, the poll counter at 0, the path keys from the
-// root's key (every other ply's key holds its own index, so that no two plies repeat by
+// Before the first iteration: no stop request, the poll counter at 0, no completed nodes, the
+// path keys from the root's key (every other ply's key holds its own index, so that no two plies repeat by
 // accident), the in-search time limit and the guards of this go line.
 void start_search(SearchState& state, uint64_t root_key, double time_limit, const InterruptGuards& guards);
+
+// The nodes of the whole search so far: the completed iterations and the running one.
+inline uint64_t searched_nodes(const SearchState& state) {
+  return state.completed_nodes + state.root_nodes + state.nodes;
+}
 
 // Before each iteration of depth d: the node counters at 0, the iteration's clock started,
 // no killers, null moves on.

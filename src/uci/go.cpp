@@ -52,6 +52,31 @@ GoLimits parse_go_limits(const char* text, size_t length) {
   return g;
 }
 
+GoLimits parse_standard_go_limits(const char* text, size_t length) {
+  const std::string_view line(text, length);
+  constexpr size_t npos = std::string_view::npos;
+  GoLimits g = parse_go_limits(text, length);
+  if (const size_t at = value_start(line, "nodes"); at != npos) g.nodes = value_to_blank(line, at);
+  if (const size_t at = value_start(line, "mate"); at != npos) {
+    // Mate in N moves of the side to move ends on its Nth move, ply 2N - 1; past the deepest
+    // iteration (50) the limit is that iteration.
+    const int32_t moves = value_to_blank(line, at);
+    const int32_t plies = moves < 1 ? 1 : moves > 25 ? 50 : 2 * moves - 1;
+    if (!g.depth_given() || plies < int32_t(uint8_t(g.depth))) g.depth = plies;
+  }
+  g.ponder = line.find("ponder") != npos;
+  if (g.no_limit() && !g.nodes_given()) g.infinite = true;
+  g.until_stop = g.infinite;
+  return g;
+}
+
+void standard_go(Bitboard& board, const char* line, size_t length) {
+  search_state.guards.go_wall_micros = wall_time_micros();
+  const GoLimits g = parse_standard_go_limits(line, length);
+  hash_table.new_search_hash();
+  iterative_deepening(board, g);
+}
+
 void parse_go(Bitboard& board, const char* line, size_t length) {
   search_state.guards.go_wall_micros = wall_time_micros();
   const GoLimits g = parse_go_limits(line, length);

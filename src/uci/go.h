@@ -16,4 +16,12 @@ GoLimits parse_go_limits(const char* line, size_t length);
 // Runs a search for a "go" line; a line with no depth, time or infinite limit ends the program.
 void parse_go(Bitboard& board, const char* line, size_t length);
 
+// The standard form's go line: the same limits, and "nodes N" (a node limit), "mate N" (a
+// depth of 2N - 1 plies, the smaller of the two when a depth is given too) and "ponder". A line
+// with none of depth, time, clocks, nodes or mate searches as "infinite" does: until "stop".
+GoLimits parse_standard_go_limits(const char* line, size_t length);
+
+// Runs a search for a go line of the standard form; no go line ends the program.
+void standard_go(Bitboard& board, const char* line, size_t length);
+
 }  // namespace valmo

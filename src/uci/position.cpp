@@ -9,7 +9,7 @@
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/zobrist.h"
-#include "io/output.h"
+#include "io/conversation.h"
 #include "search/records.h"
 
 namespace valmo {
@@ -33,7 +33,7 @@ bool apply_move_text(Bitboard& b, const char move_text[6]) {
     default: break;
   }
   if (files[0] < 0 || files[1] < 0 || ranks[0] < 0 || ranks[1] < 0 || offset < 0) {
-    write_out(MOVES_ERROR);
+    write_notice(MOVES_ERROR);
     return false;
   }
   const unsigned origin = unsigned(ranks[0] * 8 + files[0]), destination = unsigned(ranks[1] * 8 + files[1]);
@@ -51,7 +51,7 @@ bool apply_move_text(Bitboard& b, const char move_text[6]) {
   const int chosen = found + offset;
   if (found < 0 || chosen >= list.move_count || move_from(list.moves[chosen]) != origin ||
       move_to(list.moves[chosen]) != destination) {
-    write_out(MOVES_ERROR);
+    write_notice(MOVES_ERROR);
     return false;
   }
   const uint8_t index = uint8_t(chosen);
@@ -60,14 +60,14 @@ bool apply_move_text(Bitboard& b, const char move_text[6]) {
     make_move_white(b, index, undo, list.moves);
     if (white_king_attacked(b)) {  // a move that leaves the own king attacked is not played
       unmake_move_white(b, index, undo, list.moves);
-      write_out(MOVES_ERROR);
+      write_notice(MOVES_ERROR);
       return false;
     }
   } else {
     make_move_black(b, index, undo, list.moves);
     if (black_king_attacked(b)) {
       unmake_move_black(b, index, undo, list.moves);
-      write_out(MOVES_ERROR);
+      write_notice(MOVES_ERROR);
       return false;
     }
   }
@@ -91,7 +91,7 @@ void set_position(Bitboard& board, const char* line, size_t length) {
   // The FEN is read into a copy so that an unusable one leaves the board as it was.
   Bitboard candidate = board;
   if (!read_fen(candidate, text, text_length) || !make_position_usable(candidate)) {
-    write_out(FEN_ERROR);
+    write_notice(FEN_ERROR);
     return;
   }
   board = candidate;

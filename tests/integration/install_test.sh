@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Copyright (C) 2026 the Valmo developers
 # Installs the build into a temporary prefix the way a user does, checks that the files land
-# where Debian keeps a chess engine's files, runs the installed engine, then builds the .deb
-# and checks that it holds the same files and that its engine runs too. Where lintian is
-# installed, the .deb must pass it without errors or warnings.
+# where Debian keeps a chess engine's files, runs the installed programs (valmo and valmo-uci),
+# then builds the .deb and checks that it holds the same files and that its programs run too.
+# Where lintian is installed, the .deb must pass it without errors or warnings.
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -18,12 +18,13 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Manual page, README and changelog are compressed when the build found gzip, as Debian ships
+# Manual pages, README and changelog are compressed when the build found gzip, as Debian ships
 # them; the copyright file never is.
 if [ -f "$build/doc/valmo.6.gz" ]; then gz=.gz; else gz=; fi
-docs=("share/man/man6/valmo.6$gz" "share/doc/valmo/README.md$gz" "share/doc/valmo/changelog$gz"
+docs=("share/man/man6/valmo.6$gz" "share/man/man6/valmo-uci.6$gz" "share/doc/valmo/README.md$gz"
+  "share/doc/valmo/changelog$gz"
   share/doc/valmo/copyright share/doc/valmo/polyglot.ini)
-expected_files=$(printf '%s\n' games/valmo "${docs[@]}" | sort)
+expected_files=$(printf '%s\n' games/valmo games/valmo-uci "${docs[@]}" | sort)
 unpack() { if [ -n "$gz" ]; then gzip -dc "$1"; else cat "$1"; fi; }
 
 # Checks the documents below ROOT that Debian's tools read, for an engine installed as ENGINE
@@ -77,6 +78,45 @@ check_engine() {
   [ "$status" -eq 1 ] || fail "$where: quit should give exit status 1, got $status"
 }
 
+# Runs an installed valmo-uci: it answers before "uci", its handshake and readyok are the bare
+# words, it searches, and it ends with status 0 on quit and at the end of input.
+check_standard_engine() {
+  local engine=$1 where=$2 run
+  run=$(mktemp -d "$work/run-XXXXXX")
+  local status=0
+  (cd "$run" && printf 'isready\nuci\nposition startpos moves e2e4\ngo depth 4\nquit\n' |
+    timeout 60 "$engine" >"$run/out") || status=$?
+  [ "$status" -eq 0 ] || fail "$where: quit should give exit status 0, got $status"
+  [ "$(head -n 1 "$run/out")" = readyok ] || fail "$where: isready before uci is not answered with readyok"
+  grep -qx 'id name Valmo [0-9.]*' "$run/out" || fail "$where: no id name line"
+  grep -qx uciok "$run/out" || fail "$where: no uciok line"
+  grep -Eqx 'info depth 4 seldepth [0-9]+ score cp -?[0-9]+ nodes [0-9]+ nps [0-9]+ time [0-9]+ pv .*[^ ]' "$run/out" ||
+    fail "$where: no info line for depth 4"
+  grep -Eqx 'bestmove [a-h][1-8][a-h][1-8]' "$run/out" || fail "$where: no bestmove"
+  ! grep -q '^$' "$run/out" || fail "$where: an empty line"
+  status=0
+  (cd "$run" && printf 'uci\n' | timeout 60 "$engine" >/dev/null) || status=$?
+  [ "$status" -eq 0 ] || fail "$where: end of input should give exit status 0, got $status"
+}
+
+# Checks a manual page: section 6, the sections a user looks for, the words it must explain, and
+# that man renders it without warnings.
+check_page() {
+  local file=$1 title=$2 sections=$3 words=$4 page section word warnings
+  page=$(unpack "$file")
+  grep -q "^\.TH $title 6 " <<<"$page" || fail "$file is not titled $title in section 6"
+  while IFS= read -r section; do
+    grep -q "^\.SH \"\?$section\"\?\$" <<<"$page" || fail "$file has no $section section"
+  done <<<"$sections"
+  for word in $words; do
+    grep -q -- "$word" <<<"$page" || fail "$file does not mention $word"
+  done
+  if command -v man >/dev/null 2>&1; then
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null || true)
+    [ -z "$warnings" ] || fail "$file renders with warnings: $warnings"
+  fi
+}
+
 # --- cmake --install into a prefix
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -86,6 +126,7 @@ if [ "$installed" != "$expected_files" ]; then
   diff <(echo "$expected_files") <(echo "$installed") >&2 || true
 fi
 [ -x "$prefix/games/valmo" ] || fail "games/valmo is not executable"
+[ -x "$prefix/games/valmo-uci" ] || fail "games/valmo-uci is not executable"
 for f in "${docs[@]}"; do
   [ "$(stat -c %a "$prefix/$f")" = 644 ] || fail "$f should have mode 644"
 done
@@ -95,21 +136,16 @@ unpack "$prefix/share/doc/valmo/README.md$gz" | cmp -s - "$source/README.md" ||
   fail "installed README differs from the source README (rebuild?)"
 check_docs "" "$prefix/games/valmo" "$prefix/share/doc/valmo" "install"
 
-# The manual page: section 6, the sections a user looks for, and the things it must explain.
-page=$(unpack "$prefix/share/man/man6/valmo.6$gz")
-grep -q '^\.TH VALMO 6 ' <<<"$page" || fail "manual page is not titled VALMO in section 6"
-for section in NAME SYNOPSIS DESCRIPTION PROTOCOL OPTIONS 'EXIT STATUS' FILES; do
-  grep -q "^\.SH \"\?$section\"\?\$" <<<"$page" || fail "manual page has no $section section"
-done
-for word in uci isready ucinewgame setoption position go stop quit Hash ponder movetime _TEST_DEEPENING.txt; do
-  grep -q -- "$word" <<<"$page" || fail "manual page does not mention $word"
-done
-if command -v man >/dev/null 2>&1; then
-  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man6/valmo.6$gz" 2>&1 >/dev/null || true)
-  [ -z "$warnings" ] || fail "manual page renders with warnings: $warnings"
-fi
+# The manual pages.
+check_page "$prefix/share/man/man6/valmo.6$gz" VALMO "$(printf '%s\n' NAME SYNOPSIS DESCRIPTION PROTOCOL OPTIONS \
+  'EXIT STATUS' FILES)" "uci isready ucinewgame setoption position go stop quit Hash ponder movetime _TEST_DEEPENING.txt"
+check_page "$prefix/share/man/man6/valmo-uci.6$gz" VALMO-UCI "$(printf '%s\n' NAME SYNOPSIS DESCRIPTION PROTOCOL \
+  'GO LINES' OUTPUT OPTIONS 'EXIT STATUS' FILES EXAMPLES)" \
+  "uci isready ucinewgame setoption position stop ponderhit quit Hash infinite ponder movetime wtime nodes mate \
+  currmove seldepth nps time string _TEST_DEEPENING.txt"
 
 check_engine "$prefix/games/valmo" "installed engine"
+check_standard_engine "$prefix/games/valmo-uci" "installed valmo-uci"
 
 # --- the .deb
 if command -v cpack >/dev/null 2>&1 && command -v dpkg-deb >/dev/null 2>&1; then
@@ -131,34 +167,37 @@ if command -v cpack >/dev/null 2>&1 && command -v dpkg-deb >/dev/null 2>&1; then
     [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "package architecture should be $arch"
     dpkg-deb -x "$deb" "$work/unpacked"
     check_engine "$work/unpacked/usr/games/valmo" "packaged engine"
+    check_standard_engine "$work/unpacked/usr/games/valmo-uci" "packaged valmo-uci"
     check_docs "$work/unpacked" /usr/games/valmo /usr/share/doc/valmo "package"
     version=$(dpkg-deb -f "$deb" Version)
     unpack "$work/unpacked/usr/share/doc/valmo/changelog$gz" | head -n 1 | grep -Fq "valmo ($version) " ||
       fail "the changelog's latest entry is not for version $version of the package"
-    # The packaged engine is stripped, and every library it loads comes from a package the .deb
-    # depends on (the i386 list is written by hand, and so is the x86-64 one where
+    # The packaged programs are stripped, and every library they load comes from a package the
+    # .deb depends on (the i386 list is written by hand, and so is the x86-64 one where
     # dpkg-shlibdeps is missing).
     if command -v readelf >/dev/null 2>&1; then
-      engine=$work/unpacked/usr/games/valmo
-      if readelf -SW "$engine" | grep -Eq '[[:space:]]\.(symtab|comment)[[:space:]]'; then
-        fail "the packaged engine still has its symbol table or .comment section"
-      fi
       depends=$(dpkg-deb -f "$deb" Depends)
       depended=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
-      for lib in $(readelf -d "$engine" | sed -n 's/.*Shared library: \[\(.*\)\]$/\1/p'); do
-        case $lib in
-          libc.so.6 | libm.so.6) pkg=libc6 ;;
-          libgcc_s.so.1) pkg=libgcc-s1 ;;
-          libstdc++.so.6) pkg=libstdc++6 ;;
-          libasan.so.8) pkg=libasan8 ;;  # the sanitizer build's own runtimes
-          libubsan.so.1) pkg=libubsan1 ;;
-          *) pkg= ;;
-        esac
-        if [ -z "$pkg" ]; then
-          fail "the packaged engine loads $lib, whose package this test does not know"
-        elif ! grep -Fqx "$pkg" <<<"$depended"; then
-          fail "the packaged engine loads $lib, but the package does not depend on $pkg: $depends"
+      for program in valmo valmo-uci; do
+        engine=$work/unpacked/usr/games/$program
+        if readelf -SW "$engine" | grep -Eq '[[:space:]]\.(symtab|comment)[[:space:]]'; then
+          fail "the packaged $program still has its symbol table or .comment section"
         fi
+        for lib in $(readelf -d "$engine" | sed -n 's/.*Shared library: \[\(.*\)\]$/\1/p'); do
+          case $lib in
+            libc.so.6 | libm.so.6) pkg=libc6 ;;
+            libgcc_s.so.1) pkg=libgcc-s1 ;;
+            libstdc++.so.6) pkg=libstdc++6 ;;
+            libasan.so.8) pkg=libasan8 ;;  # the sanitizer build's own runtimes
+            libubsan.so.1) pkg=libubsan1 ;;
+            *) pkg= ;;
+          esac
+          if [ -z "$pkg" ]; then
+            fail "the packaged $program loads $lib, whose package this test does not know"
+          elif ! grep -Fqx "$pkg" <<<"$depended"; then
+            fail "the packaged $program loads $lib, but the package does not depend on $pkg: $depends"
+          fi
+        done
       done
     fi
     # lintian's errors and warnings are what keeps a package out of a distribution; its

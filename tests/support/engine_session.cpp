@@ -148,6 +148,7 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
 }
 
 std::string engine_path() { return VALMO_ENGINE_PATH; }
+std::string standard_engine_path() { return VALMO_STANDARD_ENGINE_PATH; }
 std::string perft_path() { return VALMO_PERFT_PATH; }
 std::string i386_engine_path() { return VALMO_I386_ENGINE_PATH; }
 

@@ -53,8 +53,9 @@ struct ProcessResult {
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args, const std::string& input,
                           double timeout_seconds = 60.0, bool keep_open = false);
 
-// Paths of the built programs, set by the build.
+// Paths of the built programs, set by the build: valmo, valmo-uci and valmo-perft.
 std::string engine_path();
+std::string standard_engine_path();
 std::string perft_path();
 // The i386 engine the build was configured with (VALMO_I386_ENGINE, by default build-i386/valmo
 // of the same checkout); it may not have been built.

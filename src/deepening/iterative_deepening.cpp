@@ -119,6 +119,33 @@ void root_hash_move_first(MoveList& list, uint64_t root_key) {
   hash_table.look_hash_move(list, root_key, 0, status);
 }
 
+// After a stop the nodes on the stack hand up lines that other branches wrote, so the line of
+// a cut-short iteration can run on into moves that cannot be played there. Only its playable
+// beginning is kept and reported. The board is a copy to play the line on.
+void keep_playable_beginning(PvLine& line, Bitboard b) {
+  for (unsigned i = 0; i < line.length; ++i) {
+    MoveList list;
+    generate_all(list, b);
+    unsigned k = 0;
+    while (k < list.move_count && list.moves[k] != line.moves[i]) ++k;
+    bool playable = k < list.move_count;
+    if (playable) {
+      MoveUndo undo;
+      if (b.colour_move) {
+        make_move_white(b, uint8_t(k), undo, list.moves);
+        playable = !white_king_attacked(b);
+      } else {
+        make_move_black(b, uint8_t(k), undo, list.moves);
+        playable = !black_king_attacked(b);
+      }
+    }
+    if (!playable) {
+      line.length = uint8_t(i);
+      return;
+    }
+  }
+}
+
 bool contains(const Move* moves, unsigned count, Move m) {
   for (unsigned i = 0; i < count; ++i)
     if (moves[i] == m) return true;
@@ -207,6 +234,7 @@ void iterative_deepening(Bitboard& b, const GoLimits& limits) {
                                        : root_loop_black(b, list, uint8_t(d), root_key, board_copy, pv_best_point);
 
     read_clock(st.clock);
+    if (st.stop_search) keep_playable_beginning(st.pv_lines.best_line, b);
     total = st.root_nodes + st.nodes;
     const double elapsed = elapsed_seconds(st.clock);
     check_material(b, material_balance);

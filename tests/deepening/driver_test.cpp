@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -438,6 +439,30 @@ TEST(SearchOutput, IterationNodeFiguresAreDifferencesOfTheIterationTotals) {
 
 // The driver gives the board back as it found it; it only sets the material fields and
 // recomputes the key.
+// A stop reached deep in an iteration hands lines up the stack that other branches wrote; the
+// cut-short iteration reports only the part of its line that can be played. Each poll reads one
+// line, so k "isready" lines before the "stop" put it at the (k + 1)-th poll; in this endgame
+// the third "isready" lands it where the line ran on into a king move next to the other king.
+TEST(SearchOutput, ACutShortIterationReportsOnlyThePlayableBeginningOfItsLine) {
+  const char* fen = "8/8/1p2k1p1/3p3p/1p1P1P1P/1P2PK2/8/8 w - - 3 54";
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    std::string input = std::string("uci\nposition fen ") + fen + "\ngo infinite\n";
+    for (int i = 0; i < k; ++i) input += "isready\n";
+    const testing::SessionResult r = testing::run_session(input + "stop\n");
+    const std::vector<std::string> lines = testing::split_lines(r.output);
+    std::string last;
+    for (const std::string& line : lines)
+      if (line.rfind("info  nps", 0) == 0) last = line;
+    ASSERT_NE(last.find(" pv "), std::string::npos) << r.output;
+    rules::Position pos = *rules::Position::from_fen(fen);
+    std::istringstream pv(last.substr(last.find(" pv ") + 4));
+    unsigned length = 0;
+    for (std::string move; pv >> move; ++length) ASSERT_TRUE(rules::play(pos, move)) << move << " in: " << last;
+    EXPECT_NE(last.find(" seldepth " + std::to_string(length) + " "), std::string::npos) << last;
+  }
+}
+
 TEST(SearchOutput, TheBoardIsLeftAsItWasGiven) {
   const char* positions[] = {
       "position startpos moves e2e4 c7c5 g1f3 d7d6",

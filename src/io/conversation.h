@@ -3,7 +3,8 @@
 // The form of the conversation the program holds with its GUI. valmo speaks its own form
 // (trailing blanks, empty lines, node differences, mates in plies, its own warning lines);
 // valmo-uci speaks the protocol's common form. Each program's main sets the form once, before
-// the first line is read; the search itself never looks at it.
+// the first line is read; the search's nodes never look at it, only the poll, the driver's
+// reports and the notices do.
 #pragma once
 
 #include <cstddef>

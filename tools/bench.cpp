@@ -10,10 +10,10 @@
 #include <cstring>
 
 #include "board/bitboard.h"
-#include "search/interrupt.h"
-#include "io/output.h"
-#include "io/input.h"
 #include "io/clock.h"
+#include "io/input.h"
+#include "io/output.h"
+#include "search/interrupt.h"
 #include "search/search.h"
 #include "uci/command_loop.h"
 

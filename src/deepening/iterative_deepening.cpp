@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 the Valmo developers
 #include "deepening/iterative_deepening.h"
-#include "io/clock.h"
-#include "io/conversation.h"
-#include "io/program_end.h"
-#include "io/output.h"
 
 #include <cstring>
 
 #include "board/attacks.h"
+#include "board/legal_move.h"
 #include "board/make_move.h"
 #include "board/move_text.h"
 #include "board/movegen.h"
@@ -17,6 +14,10 @@
 #include "deepening/reports.h"
 #include "deepening/self_test.h"
 #include "hash/hash.h"
+#include "io/clock.h"
+#include "io/conversation.h"
+#include "io/output.h"
+#include "io/program_end.h"
 #include "search/interrupt.h"
 #include "search/ordering.h"
 #include "search/records.h"
@@ -128,18 +129,8 @@ void keep_playable_beginning(PvLine& line, Bitboard b) {
     generate_all(list, b);
     unsigned k = 0;
     while (k < list.move_count && list.moves[k] != line.moves[i]) ++k;
-    bool playable = k < list.move_count;
-    if (playable) {
-      MoveUndo undo;
-      if (b.colour_move) {
-        make_move_white(b, uint8_t(k), undo, list.moves);
-        playable = !white_king_attacked(b);
-      } else {
-        make_move_black(b, uint8_t(k), undo, list.moves);
-        playable = !black_king_attacked(b);
-      }
-    }
-    if (!playable) {
+    MoveUndo undo;
+    if (k == list.move_count || !play_if_legal(b, list, uint8_t(k), undo)) {
       line.length = uint8_t(i);
       return;
     }
@@ -205,18 +196,9 @@ void iterative_deepening(Bitboard& b, const GoLimits& limits) {
   unsigned legal_count = 0;
   for (unsigned i = 0; i < list.move_count; ++i) {
     MoveUndo undo;
-    const uint8_t index = uint8_t(i);
-    bool ok;
-    if (side == WHITE) {
-      make_move_white(b, index, undo, list.moves);
-      ok = !white_king_attacked(b);
-      unmake_move_white(b, index, undo, list.moves);
-    } else {
-      make_move_black(b, index, undo, list.moves);
-      ok = !black_king_attacked(b);
-      unmake_move_black(b, index, undo, list.moves);
-    }
-    if (ok) legal[legal_count++] = list.moves[i];
+    if (!play_if_legal(b, list, uint8_t(i), undo)) continue;
+    take_back(b, list, uint8_t(i), undo);
+    legal[legal_count++] = list.moves[i];
   }
 
   uint64_t previous_nodes = 0, total = 0;

@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "hash/hash.h"
-#include "io/conversation.h"
-#include "io/output.h"
-#include "io/input.h"
-#include "io/program_end.h"
 #include "io/clock.h"
+#include "io/conversation.h"
+#include "io/input.h"
+#include "io/output.h"
+#include "io/program_end.h"
 
 namespace valmo {
 

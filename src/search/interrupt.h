@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "search/records.h"
 #include "io/clock.h"
+#include "search/records.h"
 
 namespace valmo {
 

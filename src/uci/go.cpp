@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "hash/hash.h"
-#include "search/interrupt.h"
+#include "io/clock.h"
 #include "io/output.h"
 #include "io/program_end.h"
-#include "io/clock.h"
+#include "search/interrupt.h"
 #include "uci/numbers.h"
 
 namespace valmo {

@@ -6,6 +6,7 @@
 
 #include "board/attacks.h"
 #include "board/fen.h"
+#include "board/legal_move.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/zobrist.h"
@@ -54,22 +55,10 @@ bool apply_move_text(Bitboard& b, const char move_text[6]) {
     write_notice(MOVES_ERROR);
     return false;
   }
-  const uint8_t index = uint8_t(chosen);
   MoveUndo undo;
-  if (b.colour_move) {
-    make_move_white(b, index, undo, list.moves);
-    if (white_king_attacked(b)) {  // a move that leaves the own king attacked is not played
-      unmake_move_white(b, index, undo, list.moves);
-      write_notice(MOVES_ERROR);
-      return false;
-    }
-  } else {
-    make_move_black(b, index, undo, list.moves);
-    if (black_king_attacked(b)) {
-      unmake_move_black(b, index, undo, list.moves);
-      write_notice(MOVES_ERROR);
-      return false;
-    }
+  if (!play_if_legal(b, list, uint8_t(chosen), undo)) {  // it would leave the own king attacked
+    write_notice(MOVES_ERROR);
+    return false;
   }
   return true;
 }

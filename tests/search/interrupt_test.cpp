@@ -15,12 +15,12 @@
 #include <thread>
 
 #include "engine_session.h"
-#include "protocol_texts.h"
 #include "hash/hash.h"
+#include "io/clock.h"
+#include "io/input.h"
+#include "protocol_texts.h"
 #include "rules.h"
 #include "search/interrupt.h"
-#include "io/input.h"
-#include "io/clock.h"
 #include "search/records.h"
 #include "search_fixture.h"
 

@@ -12,8 +12,8 @@
 #include <chrono>
 #include <cstring>
 
-#include "io/output.h"
 #include "io/input.h"
+#include "io/output.h"
 #include "io/program_end.h"
 #include "uci/command_loop.h"
 

@@ -12,21 +12,21 @@
 
 #include "board/attacks.h"
 #include "board/bitboard.h"
+#include "board/fen.h"
 #include "board/make_move.h"
-#include "board/movegen.h"
 #include "board/move_text.h"
+#include "board/movegen.h"
 #include "board/zobrist.h"
 #include "engine_session.h"
 #include "eval/evaluate.h"
 #include "hash/hash.h"
+#include "io/output.h"
 #include "protocol_texts.h"
 #include "rules.h"
-#include "io/output.h"
 #include "search/records.h"
 #include "search/search.h"
 #include "uci/command_loop.h"
 #include "uci/go.h"
-#include "board/fen.h"
 
 namespace valmo::testing {
 namespace {

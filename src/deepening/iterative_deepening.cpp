@@ -25,11 +25,29 @@
 
 namespace valmo {
 
+namespace {
+
+// GUIs show "info currmove" lines; tournament logs drown in them. The standard form writes them
+// only for moves that are searched (none after a stop) and only after the first second.
+constexpr int64_t CURRMOVE_AFTER_MICROS = 1000000;
+
+void announce_root_move(const SearchState& st, Move m, uint8_t currmovenumber, uint8_t d) {
+  if (!conversation.standard()) {
+    print_currmove(m, currmovenumber, d);
+  } else if (!st.stop_search && wall_time_micros() - st.guards.go_wall_micros >= CURRMOVE_AFTER_MICROS) {
+    print_currmove(m, currmovenumber, d);
+  }
+}
+
+}  // namespace
+
 // One iteration over the root moves of side S. The first entry gets the full window, later
-// ones a null window at the best score and a full re-search when they beat it.
+// ones a null window at the best score and a full re-search when they beat it. Only a move
+// whose search returned before the stop flag was raised takes part: once a search is cut short,
+// its result and those of the moves after it (whose searches return at once) decide nothing.
 template <Side S>
-int32_t root_loop(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
-                  PvLine& pv_best_point) {
+RootOutcome root_loop(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
+                      PvLine& pv_best_point) {
   using T = SideTraits<S>;
   constexpr Side O = opposite(S);
   // The driver's own records: the one instance, which the nodes below reach through their
@@ -39,6 +57,7 @@ int32_t root_loop(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, con
   int32_t best = T::worst;
   uint8_t best_index = 0, currmovenumber = 1;
   bool any_legal = false, pv_changed = false;
+  unsigned searched = 0;
   MoveUndo undo;
 
   for (unsigned idx = 0; idx < list.move_count; ++idx) {
@@ -51,7 +70,7 @@ int32_t root_loop(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, con
     }
     ++st.root_nodes;
     any_legal = true;
-    print_currmove(m, currmovenumber, d);
+    announce_root_move(st, m, currmovenumber, d);
     st.pv_lines.current_line.moves[0] = m;
     update_hash_key(S, m, undo, b);
     st.key_history.path_key[1] = b.hash_key;
@@ -72,6 +91,8 @@ int32_t root_loop(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, con
     unmake_move<S>(b, m, undo);
     b.hash_key = root_key;
     list.scores[idx] = s;
+    if (st.stop_search) continue;  // cut short, or searched after the stop: decides nothing
+    ++searched;
 
     const bool improved = T::improves(s, best);
     if (improved) {
@@ -83,30 +104,30 @@ int32_t root_loop(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, con
       copy_line(pv_best_point, st.pv_lines.best_line);
       if (s != st.pv_lines.best_line.score_move) report_value_mismatch(S == WHITE);
     }
-    if (st.stop_search != 1) {
-      ++currmovenumber;
-      if (!conversation.standard()) print_root_info(st.pv_lines, S, pv_best_point, st.root_nodes, d, best);
-      else if (improved && st.root_nodes > 1) print_root_info_standard(S, pv_best_point, search_progress(st), d, best);
-    }
+    ++currmovenumber;
+    if (!conversation.standard()) print_root_info(st.pv_lines, S, pv_best_point, st.root_nodes, d, best);
+    else if (improved && st.root_nodes > 1) print_root_info_standard(S, pv_best_point, search_progress(st), d, best);
   }
 
   compare_boards(board_copy, b);
-  if (any_legal) {
-    if (pv_changed) pv_store_line(st.pv_lines, pv_best_point);
-    hash_table.save_best_hash_move(best_index, root_key, list, best, BOUND_ALL, 0, d);
-  } else {
+  if (!any_legal) {
     best = king_attacked<S>(b) ? T::mated : 0;
     pv_close_line(st.pv_lines, best, 0);
+    return {best, true};
   }
-  return best;
+  // A cut-short iteration keeps the line of its best searched move; with none searched, the
+  // line kept from the iteration before (empty before the first).
+  if (pv_changed || searched == 0) pv_store_line(st.pv_lines, pv_best_point);
+  if (searched > 0) hash_table.save_best_hash_move(best_index, root_key, list, best, BOUND_ALL, 0, d);
+  return {best, searched > 0};
 }
 
-int32_t root_loop_white(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
-                        PvLine& pv_best_point) {
+RootOutcome root_loop_white(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
+                            PvLine& pv_best_point) {
   return root_loop<WHITE>(b, list, d, root_key, board_copy, pv_best_point);
 }
-int32_t root_loop_black(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
-                        PvLine& pv_best_point) {
+RootOutcome root_loop_black(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
+                            PvLine& pv_best_point) {
   return root_loop<BLACK>(b, list, d, root_key, board_copy, pv_best_point);
 }
 
@@ -145,6 +166,22 @@ bool contains(const Move* moves, unsigned count, Move m) {
 
 }  // namespace
 
+namespace {
+
+int clock_divisor(uint16_t game_key_last) {
+  const int divisor = 80 - game_key_last / 2;
+  return divisor < 20 ? 20 : divisor;
+}
+
+// Wall microseconds of a deadline; one at or below zero falls due at once, after the first
+// iteration.
+int64_t deadline_micros(double seconds) {
+  const double micros = seconds * 1000000.0;
+  return micros >= 1.0 ? int64_t(micros) : 1;
+}
+
+}  // namespace
+
 Allotment allot(const GoLimits& g, uint8_t colour_move, uint16_t game_key_last) {
   if (g.depth_given()) return {uint8_t(g.depth), -1.0, false};
   if (g.infinite) return {MAX_ITERATION, -1.0, false};
@@ -154,38 +191,61 @@ Allotment allot(const GoLimits& g, uint8_t colour_move, uint16_t game_key_last) 
   if (g.movetime_given()) {
     budget = g.movetime;
   } else {
-    int divisor = 80 - game_key_last / 2;
-    if (divisor < 20) divisor = 20;
+    const int divisor = clock_divisor(game_key_last);
     budget = colour_move ? g.winc + g.wtime / divisor : g.binc + g.btime / divisor;
   }
   if (budget != -1.0) budget /= 3.0;
   return {MAX_ITERATION, budget, true};
 }
 
+TimePlan plan_time(const GoLimits& g, uint8_t colour_move, uint16_t game_key_last) {
+  const double own_clock = colour_move ? g.wtime : g.btime;
+  if (!g.wall_time) {
+    // valmo plans in processor time; only its half-clock cap runs on the wall.
+    const Allotment a = allot(g, colour_move, game_key_last);
+    const int64_t half_clock = g.on_the_clocks() && own_clock > 0 ? int64_t(own_clock * 500000.0) : 0;
+    return {a, a.time_budget * 20.0, half_clock};
+  }
+  const bool clocks = g.wtime_given || g.btime_given;
+  if (g.depth_given() || g.infinite || (!g.movetime_given() && !clocks)) return {allot(g, colour_move, game_key_last), -1.0, 0};
+  // What is left on the mover's clock once the front end's delay is taken off (a clock that is
+  // not on the line counts as empty).
+  double own = (colour_move ? g.wtime_given : g.btime_given) ? own_clock - g.move_overhead : 0.0;
+  if (own < 0.0) own = 0.0;
+  const int64_t half_clock = deadline_micros(own / 2.0);
+  if (g.movetime_given()) {
+    // The move time is a limit: the search ends when it is used up.
+    const int64_t deadline = deadline_micros(g.movetime - g.move_overhead);
+    return {{MAX_ITERATION, -1.0, false}, -1.0, clocks && half_clock < deadline ? half_clock : deadline};
+  }
+  const double budget = ((colour_move ? g.winc : g.binc) + own / clock_divisor(game_key_last)) / 3.0;
+  const int64_t in_search = deadline_micros(budget * 20.0);
+  return {{MAX_ITERATION, budget, true}, -1.0, in_search < half_clock ? in_search : half_clock};
+}
+
 void iterative_deepening(Bitboard& b, const GoLimits& limits) {
   SearchState& st = search_state;
   open_trace_file();
-  const Allotment allotment = allot(limits, b.colour_move, st.key_history.game_key_last);
+  const TimePlan plan = plan_time(limits, b.colour_move, st.key_history.game_key_last);
+  const Allotment& allotment = plan.allotment;
   // A pondering search keeps the depth and has no time limit until "ponderhit" starts the
-  // allotment above.
+  // plan above.
   const Allotment pondering{allotment.depth_limit, -1.0, false};
 
   compute_material(b);
   const int32_t material_balance = int32_t(b.value_white_material) - int32_t(b.value_black_material);
   compute_hash_key(b);
   const uint64_t root_key = b.hash_key;
-  // An infinite search ends with its input; a search on the clocks never uses more than half
-  // of the mover's own clock on the wall, the clock a front end keeps.
+  // An infinite search ends with its input; a search with a deadline keeps to it on the wall.
   InterruptGuards guards = st.guards;
   guards.stop_at_end_of_input = (!limits.depth_given() && limits.infinite) || limits.ponder;
-  const double own_clock = b.colour_move ? limits.wtime : limits.btime;
-  const int64_t half_clock = limits.on_the_clocks() && own_clock > 0 ? int64_t(own_clock * 500000.0) : 0;
-  guards.half_clock_micros = limits.ponder ? 0 : half_clock;
+  guards.origin_micros = guards.go_wall_micros;
+  guards.deadline_micros = limits.ponder ? 0 : plan.deadline_micros;
   guards.node_limit = limits.nodes_given() ? (limits.nodes > 0 ? uint64_t(limits.nodes) : 1) : 0;
   guards.pondering = limits.ponder;
-  guards.ponderhit_time_limit = allotment.time_budget * 20.0;
-  guards.ponderhit_half_clock_micros = half_clock;
-  start_search(st, root_key, (limits.ponder ? pondering : allotment).time_budget * 20.0, guards);
+  guards.ponderhit_time_limit = plan.in_search_limit;
+  guards.ponderhit_deadline_micros = plan.deadline_micros;
+  start_search(st, root_key, limits.ponder ? -1.0 : plan.in_search_limit, guards);
 
   MoveList list;
   generate_all(list, b);
@@ -212,29 +272,35 @@ void iterative_deepening(Bitboard& b, const GoLimits& limits) {
     sort_captures(list);
     root_hash_move_first(list, root_key);
     board_copy = b;
-    const int32_t best = side == WHITE ? root_loop_white(b, list, uint8_t(d), root_key, board_copy, pv_best_point)
-                                       : root_loop_black(b, list, uint8_t(d), root_key, board_copy, pv_best_point);
+    const RootOutcome outcome = side == WHITE ? root_loop_white(b, list, uint8_t(d), root_key, board_copy, pv_best_point)
+                                              : root_loop_black(b, list, uint8_t(d), root_key, board_copy, pv_best_point);
+    const int32_t best = outcome.best;
 
     read_clock(st.clock);
-    if (st.stop_search) keep_playable_beginning(st.pv_lines.best_line, b);
+    const bool cut_short = st.stop_search != 0;
+    if (cut_short) keep_playable_beginning(st.pv_lines.best_line, b);
     total = st.root_nodes + st.nodes;
     const double elapsed = elapsed_seconds(st.clock);
     check_material(b, material_balance);
     check_root_key(b, root_key);
+    // Cut short before any root move's search returned: nothing was searched to report.
+    if (!outcome.decided) break;
     if (conversation.standard())
-      print_iteration_info_standard(side, st.pv_lines.best_line, uint8_t(d), best, search_progress(st));
+      print_iteration_info_standard(side, st.pv_lines.best_line, uint8_t(d), best, search_progress(st), cut_short);
     else
       print_iteration_info(side, st.pv_lines.best_line, uint64_t(double(total) / elapsed), uint8_t(d), best,
                            total - previous_nodes);
     st.completed_nodes += total;
     mate = is_mate_report(side, best);
     const Allotment& in_force = st.guards.pondering ? pondering : allotment;
-    if (in_force.timed && elapsed > in_force.time_budget && d >= 4) break;
-    if (!st.stop_search && half_clock_passed(st)) break;  // no iteration starts that the cap would cut short
+    const double spent = limits.wall_time ? double(wall_since_origin(st)) / 1000000.0 : elapsed;
+    if (in_force.timed && spent > in_force.time_budget && d >= 4) break;
+    if (!st.stop_search && deadline_passed(st)) break;  // no iteration starts that the deadline would cut short
     if (st.guards.node_limit > 0 && st.completed_nodes >= st.guards.node_limit) break;
   }
   // The protocol's infinite search, and a pondering one, name their move only when told to.
-  if (!st.stop_search && (limits.until_stop || st.guards.pondering)) wait_for_stop(st, limits.until_stop);
+  // A limit of its line (nodes, depth, a mate) does not end them: only "stop" or "ponderhit" does.
+  if (!st.stop_line_read && (limits.until_stop || st.guards.pondering)) wait_for_stop(st, limits.until_stop);
 
   check_root_key(b, root_key);
   const PvLine& line = st.pv_lines.best_line;

@@ -25,6 +25,12 @@ struct GoLimits {
   int64_t nodes = -1;
   bool ponder = false;
   bool until_stop = false;
+  // The standard form also plans on the wall clock from the go line, takes every clock on the
+  // line as a clock (-1000 too), and takes the front end's own delay (seconds) off the mover's
+  // clock and the move time.
+  bool wall_time = false;
+  bool wtime_given = false, btime_given = false;
+  double move_overhead = 0.0;
 
   // Only the depth's low byte counts: one of 0xFF is no depth.
   bool depth_given() const { return uint8_t(depth) != 0xFF; }
@@ -46,14 +52,35 @@ struct Allotment {
 };
 Allotment allot(const GoLimits& limits, uint8_t colour_move, uint16_t game_key_last);
 
+// The whole time plan of a search: the allotment, whose budget ends the deepening (valmo: one
+// iteration's processor time; on the wall: the time since the go line), the processor-time
+// limit of one iteration that the poll checks (-1.0 none) and the deadline on the wall from
+// the go line that ends the search inside an iteration after the first (0 none).
+struct TimePlan {
+  Allotment allotment;
+  double in_search_limit;
+  int64_t deadline_micros;
+};
+TimePlan plan_time(const GoLimits& limits, uint8_t colour_move, uint16_t game_key_last);
+
 void iterative_deepening(Bitboard& board, const GoLimits& limits);
+
+// What one iteration over the root moves decided: the best score of its searched moves
+// (white's view), and whether it decided anything at all. An iteration cut short before any
+// root move's search returned decides nothing: its line is then the one kept from the iteration
+// before, and its score means nothing.
+struct RootOutcome {
+  int32_t best;
+  bool decided;
+};
 
 // One iteration of depth d over the root list, as the driver runs it: prints the currmove and
 // per-move lines, writes every entry's score back into the list, stores the best move at the
-// root key and leaves the iteration's line in best_line. Returns the best score (white's view).
-int32_t root_loop_white(Bitboard& board, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
-                        PvLine& pv_best_point);
-int32_t root_loop_black(Bitboard& board, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
-                        PvLine& pv_best_point);
+// root key and leaves the iteration's line in best_line. `pv_best_point` holds the line of the
+// move that last became best, from this iteration or the one before.
+RootOutcome root_loop_white(Bitboard& board, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
+                            PvLine& pv_best_point);
+RootOutcome root_loop_black(Bitboard& board, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
+                            PvLine& pv_best_point);
 
 }  // namespace valmo

@@ -24,9 +24,10 @@ void append_standard_line(TextLine& out, const PvLine& line) {
 
 // "info depth D seldepth S score ... nodes N nps R time T"
 void append_standard_head(TextLine& out, Side side, const PvLine& line, uint8_t depth, int32_t score,
-                          SearchProgress p) {
+                          SearchProgress p, bool lower_bound = false) {
   out.text("info depth ").number(depth).text(" seldepth ").number(line.length);
   append_standard_score(out, side, score, line.length);
+  if (lower_bound) out.text(" lowerbound");
   const uint64_t millis = p.millis > 0 ? uint64_t(p.millis) : 0;
   out.text(" nodes ").unsigned_number(p.nodes);
   out.text(" nps ").unsigned_number(p.nodes * 1000 / (millis > 0 ? millis : 1));
@@ -66,9 +67,9 @@ void print_root_info_standard(Side side, const PvLine& line, SearchProgress prog
 }
 
 void print_iteration_info_standard(Side side, const PvLine& line, uint8_t depth, int32_t score,
-                                   SearchProgress progress) {
+                                   SearchProgress progress, bool lower_bound) {
   TextLine out;
-  append_standard_head(out, side, line, depth, score, progress);
+  append_standard_head(out, side, line, depth, score, progress, lower_bound);
   append_standard_line(out, line);
   out.text("\n");
   out.write();

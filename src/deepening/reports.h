@@ -37,8 +37,10 @@ SearchProgress search_progress(const SearchState& state);
 // every iteration.
 void print_root_info_standard(Side side_to_move, const PvLine& line, SearchProgress progress, uint8_t depth,
                               int32_t score);
+// A cut-short iteration's score is that of its best searched move: a lower bound of the
+// iteration's, marked " lowerbound" after the score.
 void print_iteration_info_standard(Side side_to_move, const PvLine& line, uint8_t depth, int32_t score,
-                                   SearchProgress progress);
+                                   SearchProgress progress, bool lower_bound = false);
 
 // " score cp N" or " score mate N", turned to the side to move; the mate number is the
 // number of plies in the printed line.

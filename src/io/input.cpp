@@ -17,79 +17,120 @@ struct Input {
   const char* memory = nullptr;
   size_t memory_size = 0;
   size_t memory_pos = 0;
-  char buffer[65536];
+  char buffer[65536];  // bytes pos to len are read and not yet taken
   size_t pos = 0;
   size_t len = 0;
   bool at_end = false;
   bool failed = false;
+  bool skipping = false;  // dropping the rest of a line that was too long
 
-  // Refills the buffer; false at end of input or on a read error.
+  size_t held() const { return len - pos; }
+
+  // Reads once more after what is held, which moves to the front of the buffer first; false at
+  // end of input or on a read error.
   bool fill() {
-    pos = 0;
-    len = 0;
     if (at_end) return false;
+    std::memmove(buffer, buffer + pos, held());
+    len = held();
+    pos = 0;
+    const size_t room = sizeof buffer - len;
+    size_t n = 0;
     if (memory) {
-      const size_t n = memory_size - memory_pos < sizeof buffer ? memory_size - memory_pos : sizeof buffer;
-      std::memcpy(buffer, memory + memory_pos, n);
+      n = memory_size - memory_pos < room ? memory_size - memory_pos : room;
+      std::memcpy(buffer + len, memory + memory_pos, n);
       memory_pos += n;
-      len = n;
     } else {
       for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        len = n > 0 ? size_t(n) : 0;
+        const ssize_t r = ::read(fd, buffer + len, room);
+        if (r < 0 && errno == EINTR) continue;
+        n = r > 0 ? size_t(r) : 0;
         break;
       }
     }
-    if (len == 0) at_end = true;
-    return len > 0;
+    len += n;
+    if (n == 0) at_end = true;
+    return n > 0;
+  }
+
+  // While skipping a long line: drops what is held up to its newline.
+  void skip() {
+    if (!skipping) return;
+    const void* nl = std::memchr(buffer + pos, '\n', held());
+    if (nl == nullptr) {
+      pos = len;
+      return;
+    }
+    pos = size_t(static_cast<const char*>(nl) - buffer) + 1;
+    skipping = false;
+  }
+
+  // Takes a whole held line, or the held rest once input has ended. NONE when neither is there.
+  LineRead take(char* out, size_t& length) {
+    skip();
+    if (skipping) return at_end ? LineRead::END : LineRead::NONE;
+    const void* nl = std::memchr(buffer + pos, '\n', held());
+    const size_t size = nl ? size_t(static_cast<const char*>(nl) - (buffer + pos)) : held();
+    if (size > LINE_CAPACITY - 1) {  // 65534 characters or more: no part of it is kept
+      failed = true;
+      return LineRead::TOO_LONG;
+    }
+    if (nl == nullptr && !at_end) return LineRead::NONE;
+    if (nl == nullptr && size == 0) {
+      failed = true;
+      return LineRead::END;
+    }
+    std::memcpy(out, buffer + pos, size);
+    out[size] = 0;
+    length = size;
+    pos += nl ? size + 1 : size;
+    return LineRead::LINE;
   }
 };
 
 Input input;
 
-}  // namespace
-
-void input_from_descriptor(int fd) {
+void start_input(const char* memory, size_t size, int fd) {
   input.fd = fd;
-  input.memory = nullptr;
-  input.memory_size = input.memory_pos = 0;
-  input.pos = input.len = 0;
-  input.at_end = input.failed = false;
-}
-
-void input_from_memory(const char* data, size_t size) {
-  input.memory = data;
+  input.memory = memory;
   input.memory_size = size;
   input.memory_pos = 0;
   input.pos = input.len = 0;
-  input.at_end = input.failed = false;
+  input.at_end = input.failed = input.skipping = false;
 }
 
-bool read_line(char* out, size_t& length) {
+}  // namespace
+
+void input_from_descriptor(int fd) { start_input(nullptr, 0, fd); }
+
+void input_from_memory(const char* data, size_t size) { start_input(data, size, 0); }
+
+LineRead read_line_waiting(char* out, size_t& length) {
   length = 0;
   out[0] = 0;
-  if (input.failed) return false;
+  if (input.failed) return LineRead::END;
   for (;;) {
-    if (input.pos == input.len && !input.fill()) {
-      if (length == 0) input.failed = true;
-      out[length] = 0;
-      return length > 0;
-    }
-    const char c = input.buffer[input.pos];
-    if (c == '\n') {
-      ++input.pos;
-      out[length] = 0;
-      return true;
-    }
-    if (length == LINE_CAPACITY - 1) {  // the line does not fit
-      input.failed = true;
-      out[length] = 0;
-      return false;
-    }
-    out[length++] = c;
-    ++input.pos;
+    const LineRead r = input.take(out, length);
+    if (r != LineRead::NONE) return r;
+    input.fill();
   }
+}
+
+bool read_line(char* out, size_t& length) { return read_line_waiting(out, length) == LineRead::LINE; }
+
+LineRead read_line_polling(char* out, size_t& length) {
+  length = 0;
+  out[0] = 0;
+  if (input.failed) return LineRead::END;
+  LineRead r = input.take(out, length);
+  if (r != LineRead::NONE || !poll_input()) return r;
+  input.fill();
+  return input.take(out, length);
+}
+
+void drop_long_line() {
+  if (!input.failed) return;
+  input.failed = false;
+  input.skipping = true;
 }
 
 bool poll_input() {
@@ -102,8 +143,6 @@ bool poll_input() {
   return FD_ISSET(input.fd, &read_set);
 }
 
-bool line_buffered() {
-  return input.pos < input.len && std::memchr(input.buffer + input.pos, '\n', input.len - input.pos) != nullptr;
-}
+bool line_buffered() { return std::memchr(input.buffer + input.pos, '\n', input.held()) != nullptr; }
 
 }  // namespace valmo

@@ -20,9 +20,10 @@ char input_line[LINE_CAPACITY];  // a line read during a search
 
 }  // namespace
 
-bool half_clock_passed(const SearchState& state) {
-  const InterruptGuards& g = state.guards;
-  return g.half_clock_micros > 0 && wall_time_micros() - g.go_wall_micros > g.half_clock_micros;
+int64_t wall_since_origin(const SearchState& state) { return wall_time_micros() - state.guards.origin_micros; }
+
+bool deadline_passed(const SearchState& state) {
+  return state.guards.deadline_micros > 0 && wall_since_origin(state) > state.guards.deadline_micros;
 }
 
 namespace {
@@ -38,6 +39,12 @@ std::string_view first_word(const char* line) {
 }
 
 enum class SearchCommand { NONE, STOP, PONDERHIT };
+
+// "stop" read, or the end of the input an infinite search waits on.
+void stop_by_input(SearchState& state) {
+  state.stop_search = 1;
+  state.stop_line_read = true;
+}
 
 // A line read while the standard form searches or holds its bestmove.
 SearchCommand standard_search_line(const char* line) {
@@ -56,15 +63,25 @@ void ponderhit(SearchState& state) {
   if (!g.pondering) return;
   g.pondering = false;
   state.time_limit = g.ponderhit_time_limit;
-  g.half_clock_micros = g.ponderhit_half_clock_micros > 0
-                            ? wall_time_micros() - g.go_wall_micros + g.ponderhit_half_clock_micros
-                            : 0;
+  g.origin_micros = wall_time_micros();
+  g.deadline_micros = g.ponderhit_deadline_micros;
   state.clock.start_ticks = process_time_micros();
 }
 
+void drop_long_line_noted() {
+  drop_long_line();
+  write_notice("a line of 65534 characters or more was dropped");
+}
+
 void wait_for_stop(SearchState& state, bool until_stop) {
-  size_t length = 0;
-  while (read_line(input_line, length)) {
+  for (;;) {
+    size_t length = 0;
+    const LineRead read = read_line_waiting(input_line, length);
+    if (read == LineRead::TOO_LONG) {
+      drop_long_line_noted();
+      continue;
+    }
+    if (read != LineRead::LINE) return;
     const SearchCommand command = standard_search_line(input_line);
     if (command == SearchCommand::STOP) return;
     if (command == SearchCommand::PONDERHIT && state.guards.pondering) {
@@ -75,30 +92,35 @@ void wait_for_stop(SearchState& state, bool until_stop) {
 }
 
 void poll(SearchState& state) {
-  // A line the reader already holds is read as if the descriptor had reported it: it may have
-  // arrived in the same read as the go line.
-  if (line_buffered() || poll_input()) {
-    size_t length = 0;
-    if (!read_line(input_line, length)) {
-      if (state.guards.stop_at_end_of_input) state.stop_search = 1;
-    } else if (conversation.standard()) {
-      const SearchCommand command = standard_search_line(input_line);
-      if (command == SearchCommand::STOP) state.stop_search = 1;
-      else if (command == SearchCommand::PONDERHIT) ponderhit(state);
-    } else if (std::strcmp(input_line, "quit") == 0) {
-      write_out("Valmo: quit command. I am terminated.\n");
-      free_hash_and_end(1);
-    } else if (std::strcmp(input_line, "stop") == 0) {
-      state.stop_search = 1;
-    } else if (std::strncmp(input_line, "isready", 7) == 0) {
-      // Matched by its beginning, as the command loop matches it; the search goes on.
-      write_out(READY_REPLY);
-    }
+  // A line the reader already holds is taken first: it may have arrived in the same read as
+  // the go line. A line still arriving is kept until its newline comes; the search goes on.
+  size_t length = 0;
+  LineRead read = read_line_polling(input_line, length);
+  if (read == LineRead::TOO_LONG && conversation.standard()) {
+    drop_long_line_noted();
+    read = LineRead::NONE;
+  }
+  if (read == LineRead::END || read == LineRead::TOO_LONG) {
+    // valmo's input ends at a line too long to keep, as at the end of the stream.
+    if (state.guards.stop_at_end_of_input) stop_by_input(state);
+  } else if (read == LineRead::NONE) {
+  } else if (conversation.standard()) {
+    const SearchCommand command = standard_search_line(input_line);
+    if (command == SearchCommand::STOP) stop_by_input(state);
+    else if (command == SearchCommand::PONDERHIT) ponderhit(state);
+  } else if (std::strcmp(input_line, "quit") == 0) {
+    write_out("Valmo: quit command. I am terminated.\n");
+    free_hash_and_end(1);
+  } else if (std::strcmp(input_line, "stop") == 0) {
+    stop_by_input(state);
+  } else if (std::strncmp(input_line, "isready", 7) == 0) {
+    // Matched by its beginning, as the command loop matches it; the search goes on.
+    write_out(READY_REPLY);
   }
   read_clock(state.clock);
   const double e = elapsed_seconds(state.clock);
   if (state.time_limit > 0 && e > state.time_limit) state.stop_search = 1;
-  check_half_clock(state);
+  check_deadline(state);
 }
 
 }  // namespace valmo

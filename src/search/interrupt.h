@@ -3,9 +3,9 @@
 // Search interruption: every 50001 horizon entries the search looks at standard input and
 // at the processor clock. "stop" or an exhausted time limit raise the stop flag; "quit" ends
 // the program; "isready" is answered and the search goes on; in the standard form "ponderhit"
-// starts the clocks of a pondering search. A search on the clocks also keeps within half of
-// the mover's own clock on the wall, and a search with a node limit within that limit, both
-// looked at about every thousand horizon entries.
+// starts the clocks of a pondering search. A search with a deadline on the wall (half of the
+// mover's own clock, and in the standard form its time limits) keeps within it, and a search
+// with a node limit within that limit, both looked at about every thousand horizon entries.
 #pragma once
 
 #include <cstdint>
@@ -25,14 +25,17 @@ inline double elapsed_seconds(const SearchClock& clock) {
   return e > 0.01 ? e : 0.01;
 }
 
-// True once the wall time since the go line has passed half of the mover's clock (never when
-// no such cap is in force).
-bool half_clock_passed(const SearchState& state);
+// Wall time since the time plan's origin (the go line, or "ponderhit"), in microseconds.
+int64_t wall_since_origin(const SearchState& state);
 
-// The cap inside an iteration. The first iteration always completes, so that the best move is
-// one searched in this position whatever the clock says.
-inline void check_half_clock(SearchState& state) {
-  if (state.iteration_depth > 1 && half_clock_passed(state)) state.stop_search = 1;
+// True once the wall time since the origin has passed the deadline (never when none is in
+// force).
+bool deadline_passed(const SearchState& state);
+
+// The deadline inside an iteration. The first iteration always completes, so that the best
+// move is one searched in this position whatever the clock says.
+inline void check_deadline(SearchState& state) {
+  if (state.iteration_depth > 1 && deadline_passed(state)) state.stop_search = 1;
 }
 
 // The node limit inside an iteration; like the half-clock cap it spares the first iteration.
@@ -43,25 +46,36 @@ inline void check_node_limit(SearchState& state) {
 // Reads one line if a whole one is buffered or input is ready, then the clocks.
 void poll(SearchState& state);
 
+// Horizon entries between two polls. The fuzz build shortens it, so that its small searches
+// meet the poll too.
+#ifndef VALMO_POLL_INTERVAL
+#define VALMO_POLL_INTERVAL 50000
+#endif
+constexpr uint16_t POLL_INTERVAL = VALMO_POLL_INTERVAL;
+
 // Counts a horizon entry; polls on the 50002nd after the start of a search and then every
-// 50001st, and looks at the wall clock every 1024th while the half-clock cap is in force and at
-// the node count while a node limit is.
+// 50001st, and looks at the wall clock every 1024th while a deadline is in force and at the
+// node count while a node limit is.
 inline void poll_step(SearchState& state) {
-  if (state.poll_count > 50000) {
+  if (state.poll_count > POLL_INTERVAL) {
     poll(state);
     state.poll_count = 0;
   }
   ++state.poll_count;
-  if ((state.poll_count & 1023) == 0 && (state.guards.half_clock_micros > 0 || state.guards.node_limit > 0)) {
-    if (state.guards.half_clock_micros > 0) check_half_clock(state);
+  if ((state.poll_count & 1023) == 0 && (state.guards.deadline_micros > 0 || state.guards.node_limit > 0)) {
+    if (state.guards.deadline_micros > 0) check_deadline(state);
     if (state.guards.node_limit > 0) check_node_limit(state);
   }
 }
 
 // "ponderhit" during a "go ponder" search: from now on the search runs on the clocks its go
-// line carried, its time limit counted from this moment, its own clock's half from the wall
-// clock now. Outside pondering it does nothing.
+// line carried, its time limit and its deadline counted from this moment. Outside pondering it
+// does nothing.
 void ponderhit(SearchState& state);
+
+// The standard form's answer to a line too long to keep: it is dropped whole, with a notice,
+// and reading goes on with the next line. (valmo's input ends there.)
+void drop_long_line_noted();
 
 // The standard form's infinite or pondering search that ended by itself (a mate found, the
 // last depth searched) keeps its bestmove until "stop", or until "ponderhit" when it ponders and

@@ -17,6 +17,7 @@ void start_search(SearchState& st, uint64_t root_key, double time_limit, const I
   st.key_history.path_key[0] = root_key;
   st.poll_count = 0;
   st.stop_search = 0;
+  st.stop_line_read = false;
   st.completed_nodes = 0;
 }
 

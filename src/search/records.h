@@ -45,20 +45,26 @@ struct SearchClock {
 // What the running "go" adds to the poll's rules.
 struct InterruptGuards {
   bool stop_at_end_of_input;   // an infinite search waits for a "stop" that cannot come once input ends
-  int64_t half_clock_micros;   // > 0: a search on the clocks ends once this much wall time has passed
   int64_t go_wall_micros;      // wall clock when the "go" line was read
+  // The time plan runs from `origin_micros` on the wall: the go line, or "ponderhit" for a
+  // pondering search. A deadline in force ends the search once that much wall time has passed
+  // since the origin (half of the mover's clock; in the standard form also the in-search
+  // limit and the move time); 0 is none.
+  int64_t origin_micros;
+  int64_t deadline_micros;
   uint64_t node_limit;         // > 0: the search ends once it has counted this many nodes
   // A "go ponder" search runs without a time limit until "ponderhit" turns it into the search
   // on the clocks its line carried; these are that search's limits, started at the ponderhit.
   bool pondering;
   double ponderhit_time_limit;
-  int64_t ponderhit_half_clock_micros;
+  int64_t ponderhit_deadline_micros;
 };
 
 struct SearchState {
   uint16_t poll_count;       // horizon entries since the last poll
   uint8_t iteration_depth;
   uint8_t stop_search;       // 1 = stop requested
+  bool stop_line_read;       // the stop came from the input ("stop", or its end), not from a limit
   uint64_t nodes;            // legal moves made by the search twins in this iteration
   uint8_t null_move_on;
   double time_limit;         // seconds; > 0 lets the poll stop the iteration

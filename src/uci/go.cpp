@@ -65,14 +65,20 @@ GoLimits parse_standard_go_limits(const char* text, size_t length) {
     if (!g.depth_given() || plies < int32_t(uint8_t(g.depth))) g.depth = plies;
   }
   g.ponder = line.find("ponder") != npos;
-  if (g.no_limit() && !g.nodes_given()) g.infinite = true;
+  // Every clock on the line is a clock, whatever its value (-1000, the "not given" of the
+  // plain reading, too).
+  g.wtime_given = line.find("wtime") != npos;
+  g.btime_given = line.find("btime") != npos;
+  g.wall_time = true;
+  if (g.no_limit() && !g.nodes_given() && !g.wtime_given && !g.btime_given) g.infinite = true;
   g.until_stop = g.infinite;
   return g;
 }
 
-void standard_go(Bitboard& board, const char* line, size_t length) {
+void standard_go(Bitboard& board, const char* line, size_t length, int32_t move_overhead_ms) {
   search_state.guards.go_wall_micros = wall_time_micros();
-  const GoLimits g = parse_standard_go_limits(line, length);
+  GoLimits g = parse_standard_go_limits(line, length);
+  g.move_overhead = move_overhead_ms / 1000.0;
   hash_table.new_search_hash();
   iterative_deepening(board, g);
 }

@@ -28,7 +28,11 @@ constexpr const char* HANDSHAKE =
     "id name Valmo " VALMO_VERSION "\n"
     "id author Tarmil Quent\n"
     "option name Hash type spin default 1 min 1 max 1024\n"
+    "option name Move Overhead type spin default 10 min 0 max 5000\n"
     "uciok\n";
+
+// Milliseconds the front end's own delay takes off the clock and the move time.
+int32_t move_overhead_ms = 10;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -52,8 +56,13 @@ void handle_setoption(std::string_view line) {
   std::string_view id(line.data() + name + 6, value - name - 6);
   while (!id.empty() && is_blank(id.front())) id.remove_prefix(1);
   while (!id.empty() && is_blank(id.back())) id.remove_suffix(1);
-  if (!same_letters(id, "Hash")) return;
   const size_t start = value + 7;
+  if (same_letters(id, "Move Overhead")) {
+    const int32_t ms = parse_int(line.data() + start, line.size() - start);
+    move_overhead_ms = ms < 0 ? 0 : ms > 5000 ? 5000 : ms;
+    return;
+  }
+  if (!same_letters(id, "Hash")) return;
   const int32_t megabytes = parse_int(line.data() + start, line.size() - start);
   if ((megabytes & 0xFFFF) == 0) return;
   hash_table.resize_hash(megabytes);
@@ -63,6 +72,7 @@ void handle_setoption(std::string_view line) {
 }  // namespace
 
 void set_up_engine() {
+  move_overhead_ms = 10;
   init_zobrist_keys();
   hash_table.init_hash();
   hash_table.clear_hash();
@@ -89,7 +99,7 @@ void dispatch_standard_command(Bitboard& board, const char* text, size_t length)
   } else if (word == "position") {
     set_position(board, line.data(), line.size());
   } else if (word == "go") {
-    standard_go(board, line.data(), line.size());
+    standard_go(board, line.data(), line.size(), move_overhead_ms);
   } else if (word == "quit") {
     free_hash_and_end(0);
   }
@@ -98,12 +108,17 @@ void dispatch_standard_command(Bitboard& board, const char* text, size_t length)
 
 int run_standard_command_loop(Bitboard& board) {
   set_up_engine();
-  size_t length = 0;
-  while (read_line(line_buffer, length)) {
+  for (;;) {
+    size_t length = 0;
+    const LineRead read = read_line_waiting(line_buffer, length);
+    if (read == LineRead::TOO_LONG) {
+      drop_long_line_noted();
+      continue;
+    }
+    if (read != LineRead::LINE) return 0;
     // The line is taken as a C string: it ends at its first NUL byte.
     dispatch_standard_command(board, line_buffer, std::strlen(line_buffer));
   }
-  return 0;
 }
 
 }  // namespace valmo

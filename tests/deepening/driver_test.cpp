@@ -499,8 +499,9 @@ class RootLoop : public testing::EngineTest {
   int32_t run(uint8_t depth) {
     const Bitboard copy = board;
     PvLine point{};
-    return board.colour_move ? root_loop_white(board, list, depth, root_key, copy, point)
-                             : root_loop_black(board, list, depth, root_key, copy, point);
+    return (board.colour_move ? root_loop_white(board, list, depth, root_key, copy, point)
+                              : root_loop_black(board, list, depth, root_key, copy, point))
+        .best;
   }
 
   bool legal(Move m) {

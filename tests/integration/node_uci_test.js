@@ -110,9 +110,10 @@ test('analysis to a depth, for a time and to a node count', { timeout: TIMEOUT }
   assert.match(stopped.bestmove, MOVE);
   const running = seen.filter(d => d.score !== undefined);
   assert.ok(running.length > 0 && running[running.length - 1].depth >= 5, 'infinite analysis reached depth 5');
-  // The iteration that stop cut short is reported with the time since the go line.
+  // The iteration that stop cut short is reported only when one of its root moves was searched
+  // through, with the time since the go line.
   const final = searchInfos(stopped);
-  assert.ok(final.length > 0 && final[final.length - 1].time >= 600, JSON.stringify(final));
+  assert.ok(final.every(info => info.time >= 600), JSON.stringify(final));
   await engine.quit();
   checkOutput(engine);
 });

@@ -24,13 +24,14 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string HANDSHAKE[] = {"id name Valmo " VALMO_VERSION, "id author Tarmil Quent",
-                                 "option name Hash type spin default 1 min 1 max 1024", "uciok"};
+                                 "option name Hash type spin default 1 min 1 max 1024",
+                                 "option name Move Overhead type spin default 10 min 0 max 5000", "uciok"};
 
 const char* const MATE_IN_TWO = "7k/8/5K2/8/8/8/8/R7 w - - 0 1";  // 1. Kg6 (or Kf7) and Ra8 or Rh1 mate
 const char* const MATED_IN_ONE = "7k/R7/6K1/8/8/8/8/8 b - - 0 1";  // 1... Kg8 2. Ra8 mate
 
 const std::regex SEARCH_LINE(
-    R"(info depth (\d+) seldepth \d+ score (cp|mate) (-?\d+) nodes (\d+) nps (\d+) time (\d+)( pv( [a-h][1-8][a-h][1-8][qrbn]?)+)?)");
+    R"(info depth (\d+) seldepth \d+ score (cp|mate) (-?\d+)(?: lowerbound)? nodes (\d+) nps (\d+) time (\d+)( pv( [a-h][1-8][a-h][1-8][qrbn]?)+)?)");
 const std::regex CURRMOVE_LINE(R"(info currmove [a-h][1-8][a-h][1-8][qrbn]? currmovenumber \d+ depth \d+)");
 const std::regex BESTMOVE_LINE(R"(bestmove ([a-h][1-8][a-h][1-8][qrbn]?|\(none\)))");
 

@@ -205,8 +205,8 @@ TEST_F(Poll, TheClocksStopTheSearchOnlyPastTheirLimits) {
     search_state.time_limit = c.time_limit;
     search_state.iteration_depth = c.iteration_depth;
     search_state.clock.start_ticks = process_time_micros() - int64_t(c.used_seconds * 1e6);
-    search_state.guards.half_clock_micros = int64_t(c.half_clock * 1e6);
-    search_state.guards.go_wall_micros = test_wall_now - int64_t(c.since_go * 1e6);
+    search_state.guards.deadline_micros = int64_t(c.half_clock * 1e6);
+    search_state.guards.origin_micros = test_wall_now - int64_t(c.since_go * 1e6);
     EXPECT_EQ(poll_over(""), -1);
     EXPECT_EQ(search_state.stop_search, c.stop);
   }

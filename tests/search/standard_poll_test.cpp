@@ -99,20 +99,19 @@ TEST_F(StandardPoll, CommandsAreTheirLinesFirstWord) {
 
 TEST_F(StandardPoll, PonderhitStartsTheCarriedClocksNow) {
   struct Case {
-    int64_t half_clock;  // of the carried search, 0 for none
+    int64_t deadline;  // of the carried search, 0 for none
     double time_limit;
-    int64_t expected_half_clock;
   };
   const Case cases[] = {
-      {500000, 0.3, 2000000 + 500000},  // the go line came 2 s before the ponderhit
-      {0, -20.0, 0},
+      {500000, 0.3},
+      {0, -20.0},
   };
   for (const Case& c : cases) {
     InterruptGuards& g = search_state.guards;
-    g.go_wall_micros = wall_now - 2000000;
+    g.go_wall_micros = g.origin_micros = wall_now - 2000000;  // the go line came 2 s before the ponderhit
     g.pondering = true;
-    g.half_clock_micros = 0;
-    g.ponderhit_half_clock_micros = c.half_clock;
+    g.deadline_micros = 0;
+    g.ponderhit_deadline_micros = c.deadline;
     g.ponderhit_time_limit = c.time_limit;
     search_state.time_limit = -20.0;
     search_state.clock.start_ticks = 0;
@@ -121,14 +120,16 @@ TEST_F(StandardPoll, PonderhitStartsTheCarriedClocksNow) {
     poll(search_state);
     EXPECT_FALSE(g.pondering);
     EXPECT_EQ(search_state.time_limit, c.time_limit);
-    EXPECT_EQ(g.half_clock_micros, c.expected_half_clock);
+    EXPECT_EQ(g.deadline_micros, c.deadline) << "counted from the ponderhit";
+    EXPECT_EQ(g.origin_micros, wall_now);
+    EXPECT_EQ(g.go_wall_micros, wall_now - 2000000) << "the reports still count from the go line";
     EXPECT_GE(search_state.clock.start_ticks, before) << "the iteration's processor time counts from the ponderhit";
     EXPECT_EQ(search_state.stop_search, 0u);
     // A second ponderhit changes nothing.
-    g.half_clock_micros = 7;
+    g.deadline_micros = 7;
     input("ponderhit\n");
     poll(search_state);
-    EXPECT_EQ(g.half_clock_micros, 7);
+    EXPECT_EQ(g.deadline_micros, 7);
   }
 }
 

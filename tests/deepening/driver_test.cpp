@@ -463,6 +463,43 @@ TEST(SearchOutput, ACutShortIterationReportsOnlyThePlayableBeginningOfItsLine) {
   }
 }
 
+// Once the stop flag is up, a root move whose search it cut short, and every move after it,
+// decide nothing: the bestmove is the move of the last line reported, that line is one of
+// fully searched moves (never a "score cp 0" for a search that did not happen) and no self-test
+// fires. In these positions the side to move stands far below 0, where a move that was never
+// searched, returning 0, would have looked best. Each poll reads one line, so k "isready"
+// lines put the stop at the (k + 1)-th poll; both programs.
+TEST(SearchOutput, OnlyRootMovesSearchedBeforeTheStopDecide) {
+  const char* fens[] = {
+      "rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1",  // black a queen down
+      "r1bqkbnr/pppppppp/8/8/8/8/PPPPPPPP/4K3 w kq - 0 1",        // white has only pawns
+      "6k1/5ppp/8/8/8/8/1q3PPP/3R2K1 w - - 0 1",                   // white a queen against a rook
+  };
+  for (const bool standard : {false, true}) {
+    for (const char* fen : fens) {
+      for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(std::string(standard ? "valmo-uci " : "valmo ") + fen + " stop at poll " + std::to_string(k + 1));
+        std::string input = std::string("uci\nposition fen ") + fen + "\ngo infinite\n";
+        for (int i = 0; i < k; ++i) input += "isready\n";
+        input += "stop\n";
+        const std::string output = standard ? testing::run_process(testing::standard_engine_path(), {}, input).output
+                                            : testing::run_session(input).output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        std::string last, bestmove;
+        for (const std::string& line : testing::split_lines(output)) {
+          if (line.rfind(standard ? "info depth " : "info  nps ", 0) == 0) last = line;
+          if (line.rfind("bestmove ", 0) == 0) bestmove = line.substr(9);
+        }
+        ASSERT_NE(last.find(" pv "), std::string::npos) << output;
+        EXPECT_EQ(last.find(" score cp 0 "), std::string::npos) << last;
+        const std::vector<std::string> pv = words(last.substr(last.find(" pv ") + 4));
+        ASSERT_FALSE(pv.empty()) << last;
+        EXPECT_EQ(bestmove, pv[0]) << last;
+      }
+    }
+  }
+}
+
 TEST(SearchOutput, TheBoardIsLeftAsItWasGiven) {
   const char* positions[] = {
       "position startpos moves e2e4 c7c5 g1f3 d7d6",
@@ -609,14 +646,28 @@ TEST_F(RootLoop, ARootMoveThatGivesCheckIsSearchedOnePlyDeeper) {
 }
 
 // A stop does not end the loop: every remaining legal move is still announced and counted,
-// under the same currmove number, and no per-move line follows.
-TEST_F(RootLoop, AfterAStopEveryMoveIsStillAnnouncedUnderTheSameNumberWithoutReports) {
+// under the same currmove number, and no per-move line follows. Nothing searched after the
+// stop decides: the iteration keeps the line it was handed, the one kept from the iteration
+// before, and stores nothing at the root key.
+TEST_F(RootLoop, AfterAStopEveryMoveIsStillAnnouncedUnderTheSameNumberAndDecidesNothing) {
   for (const char* fen : {START, "rnbqkbnr/ppp2ppp/8/1B1pp3/4P3/8/PPPP1PPP/RNBQK1NR b KQkq - 1 3"}) {
     prepare(fen);
-    unsigned legal_count = 0;
-    for (unsigned i = 0; i < list.move_count; ++i) legal_count += legal(list.moves[i]);
+    unsigned legal_count = 0, first_legal = 0;
+    for (unsigned i = list.move_count; i-- > 0;)
+      if (legal(list.moves[i])) ++legal_count, first_legal = i;
     search_state.stop_search = 1;
-    run(3);
+    const Bitboard copy = board;
+    PvLine kept{};
+    kept.moves[0] = list.moves[first_legal];
+    kept.length = 1;
+    kept.score_move = 123;
+    const RootOutcome outcome = board.colour_move ? root_loop_white(board, list, 3, root_key, copy, kept)
+                                                  : root_loop_black(board, list, 3, root_key, copy, kept);
+    EXPECT_FALSE(outcome.decided) << fen;
+    EXPECT_EQ(search_state.pv_lines.best_line.length, 1u) << fen;
+    EXPECT_EQ(search_state.pv_lines.best_line.moves[0], list.moves[first_legal]) << fen;
+    EXPECT_EQ(search_state.pv_lines.best_line.score_move, 123) << fen;
+    EXPECT_NE(hash_table.p_hash_moves[root_key & hash_table.index_mask].move_lock, uint32_t(root_key >> 32)) << fen;
     EXPECT_EQ(search_state.root_nodes, legal_count) << fen;
     unsigned announced = 0;
     for (const std::string& line : testing::split_lines(output.take())) {

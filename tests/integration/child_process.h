@@ -27,6 +27,8 @@ class ChildProcess {
 
   // Writes one line and its newline; false when the program no longer reads.
   bool send(const std::string& line);
+  // Writes text as it is, a piece of a line perhaps.
+  bool send_text(const std::string& text);
   void close_input();
 
   // The next line without its newline, or nullopt at the end of output or when `timeout`
@@ -43,6 +45,7 @@ class ChildProcess {
   std::string transcript_tail(size_t lines = 40) const;
 
  private:
+  bool write_all(const std::string& data);
   pid_t pid_ = -1;
   int to_child_ = -1;
   int from_child_ = -1;

@@ -163,6 +163,8 @@ TEST(StandardUci, ConversationsGiveTheExpectedLines) {
        "depth 2 seldepth 2 score mate -1 "},
       {"no legal move", "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1\ngo depth 3\n", {"bestmove (none)"},
        "depth 1 seldepth 0 score mate 0 nodes 0 "},
+      {"clocks at or below zero move after the first iteration", "position startpos\ngo wtime -1000 btime -1000\n",
+       {"bestmove b1c3"}, "depth 1 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -244,10 +246,12 @@ TEST(StandardUci, SearchesAreValmosWithRunningTotals) {
 // A conversation held line by line, each reply waited for with a deadline.
 class Session {
  public:
-  Session() : dir_(make_temp_dir("valmo-uci")), engine_({standard_engine_path()}, dir_) {}
+  explicit Session(const std::string& program = standard_engine_path())
+      : dir_(make_temp_dir("valmo-uci")), engine_({program}, dir_) {}
   ~Session() { remove_tree(dir_); }
 
   void send(const std::string& line) { ASSERT_TRUE(engine_.send(line)) << engine_.transcript_tail(); }
+  void send_text(const std::string& text) { ASSERT_TRUE(engine_.send_text(text)) << engine_.transcript_tail(); }
 
   // Reads lines until one satisfies `wanted`; every line read is kept. False on a deadline or
   // the end of output.
@@ -274,6 +278,16 @@ class Session {
       const auto s = read_search_line(l);
       return s && s->depth >= depth;
     });
+  }
+  // The same for either program's form: an info line "... depth D seldepth ...".
+  bool read_any_form_depth(int depth, std::chrono::milliseconds timeout = 60s) {
+    static const std::regex any_form(R"(^info .*\bdepth (\d+) seldepth .*)");
+    return read_until(
+        [depth](const std::string& l) {
+          std::smatch m;
+          return std::regex_match(l, m, any_form) && std::stoi(m[1]) >= depth;
+        },
+        timeout);
   }
   // Reads what comes within `quiet`: the engine must not name a move in that time.
   bool bestmove_within(std::chrono::milliseconds quiet) {
@@ -319,6 +333,10 @@ TEST(StandardUci, SearchesWithoutLimitWaitForStop) {
       {"go infinite that has found the mate", std::string("position fen ") + MATED_IN_ONE, "go infinite", 2},
       {"go ponder that has found the mate", std::string("position fen ") + MATED_IN_ONE, "go ponder wtime 100 btime 100",
        2},
+      // Whatever other limit the line carries.
+      {"go infinite with a node limit", "position startpos", "go infinite nodes 20000", 5},
+      {"go ponder with a node limit", "position startpos moves e2e4", "go ponder nodes 5000", 4},
+      {"go infinite with a depth", "position startpos", "go infinite depth 3", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -391,6 +409,89 @@ TEST(StandardUci, QuitDuringASearchEndsWithStatusZero) {
   ASSERT_TRUE(s.read_search_depth(3)) << s.tail();
   EXPECT_EQ(s.quit(), 0);
   EXPECT_EQ(s.count("bestmove"), 2u) << s.tail();
+  check_form(s.lines(), s.tail());
+}
+
+// A line that arrives in pieces during a search holds nothing up: the search goes on deeper
+// while the piece waits for its newline, and the line acts when it is whole. Both programs.
+TEST(LinesInPieces, NeverHoldASearchUp) {
+  struct Case {
+    const char* name;
+    std::string program;
+    const char* ready;  // the answer to isready
+  };
+  const Case cases[] = {
+      {"valmo", engine_path(), "readyok "},
+      {"valmo-uci", standard_engine_path(), "readyok"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s(c.program);
+    s.send("uci");
+    s.send("position startpos");
+    s.send("go infinite");
+    ASSERT_TRUE(s.read_any_form_depth(8)) << s.tail();
+    s.send_text("isre");
+    ASSERT_TRUE(s.read_any_form_depth(11, 30s)) << "the search stood still behind a piece of a line\n" << s.tail();
+    s.send_text("ady\nst");
+    ASSERT_TRUE(s.read_line_equal(c.ready, 20s)) << s.tail();
+    ASSERT_TRUE(s.read_any_form_depth(12, 30s)) << s.tail();
+    EXPECT_EQ(s.count("bestmove"), 0u);
+    s.send_text("op\n");
+    ASSERT_TRUE(s.read_bestmove(20s)) << s.tail();
+    s.quit();
+  }
+}
+
+// A line too long for the reader ends valmo's input, as designed, but valmo-uci drops it whole
+// with a notice and reads the lines after it, between searches and during one.
+TEST(StandardUci, ALineTooLongIsDroppedAndTheNextLinesAreRead) {
+  const std::string long_line(70000, 'x');
+  {
+    SCOPED_TRACE("between searches");
+    const ProcessResult r = run_process(standard_engine_path(), {},
+                                        "position startpos\n" + long_line + "\nisready\n" + long_line +
+                                            " and more\ngo depth 3\n");
+    EXPECT_EQ(r.status, 0);
+    const std::vector<std::string> lines = split_lines(r.output);
+    check_form(lines, r.output);
+    EXPECT_TRUE(lines_match({"info string a line of 65534 characters or more was dropped", "readyok",
+                             "info string a line of 65534 characters or more was dropped", "bestmove *"},
+                            protocol_lines(lines)))
+        << joined(protocol_lines(lines));
+  }
+  {
+    SCOPED_TRACE("during a search");
+    Session s;
+    s.send("position startpos");
+    s.send("go infinite");
+    ASSERT_TRUE(s.read_search_depth(4)) << s.tail();
+    s.send_text(long_line);
+    s.send("");
+    s.send("isready");
+    ASSERT_TRUE(s.read_line_equal("readyok")) << s.tail();
+    EXPECT_EQ(s.count("info string a line of 65534"), 1u);
+    s.send("stop");
+    ASSERT_TRUE(s.read_bestmove()) << s.tail();
+    EXPECT_EQ(s.quit(), 0);
+  }
+}
+
+// "info currmove" lines come only after the first second of a search, and only for moves
+// that are searched.
+TEST(StandardUci, CurrmoveLinesOnlyAfterTheFirstSecond) {
+  Session s;
+  s.send("position startpos moves e2e4 e7e5");
+  s.send("go movetime 400");
+  ASSERT_TRUE(s.read_bestmove()) << s.tail();
+  EXPECT_EQ(s.count("info currmove"), 0u) << s.tail();
+  const auto go = std::chrono::steady_clock::now();
+  s.send("go infinite");
+  ASSERT_TRUE(s.read_until([](const std::string& l) { return l.rfind("info currmove", 0) == 0; })) << s.tail();
+  EXPECT_GE(std::chrono::steady_clock::now() - go, 1s);
+  s.send("stop");
+  ASSERT_TRUE(s.read_bestmove()) << s.tail();
+  EXPECT_EQ(s.quit(), 0);
   check_form(s.lines(), s.tail());
 }
 

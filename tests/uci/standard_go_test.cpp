@@ -37,6 +37,10 @@ TEST(StandardGo, TheLineGivesItsLimits) {
       {"go ponder wtime 5000 btime 4000 winc 10 binc 10", -1, -1, false, true, false, 5},
       {"go ponder movetime 300", -1, -1, false, true, false, -1},
       {"go wtime 1000 btime 1000", -1, -1, false, false, false, 1},
+      // Clocks at or below zero are clocks: a search that moves at once, not an infinite one.
+      {"go wtime -1000 btime -1000", -1, -1, false, false, false, -1},
+      {"go wtime 0 btime 0", -1, -1, false, false, false, 0},
+      {"go infinite nodes 20000", -1, 20000, true, false, true, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -47,7 +51,7 @@ TEST(StandardGo, TheLineGivesItsLimits) {
     EXPECT_EQ(g.ponder, c.ponder);
     EXPECT_EQ(g.until_stop, c.until_stop);
     EXPECT_EQ(g.wtime, c.wtime);
-    EXPECT_FALSE(g.no_limit() && !g.nodes_given()) << "no go line of the standard form is without a limit";
+    EXPECT_FALSE(g.no_limit() && !g.nodes_given() && !g.wtime_given && !g.btime_given) << "no go line of the standard form is without a limit";
   }
 }
 
@@ -62,6 +66,57 @@ TEST(StandardGo, ANodeLimitAloneHasNoTimeLimit) {
   a = allot(g, 1, 0);
   EXPECT_TRUE(a.timed);
   EXPECT_DOUBLE_EQ(a.time_budget, 1.0);
+}
+
+// The standard form plans on the wall from the go line: the mover's clock less the front end's
+// delay gives the budget that ends the deepening and the deadline inside an iteration (the
+// smaller of 20 budgets and half the clock); a move time is a deadline of its own, less the
+// delay. An empty or negative clock falls due at once (1 microsecond), after the first
+// iteration. valmo's plan stays in processor time, with its half-clock cap on the wall.
+TEST(StandardGo, TheTimePlanRunsOnTheWallLessTheMoveOverhead) {
+  struct Case {
+    const char* line;
+    uint8_t colour_move;
+    int32_t overhead_ms;
+    bool timed;
+    double budget;     // seconds, when timed
+    int64_t deadline;  // microseconds from the go line, 0 none
+  };
+  const Case cases[] = {
+      {"go wtime 10000 btime 10000 winc 100 binc 100", 1, 10, true, (0.1 + 9.99 / 80) / 3, 1499166},
+      {"go wtime 1000 btime 2000 winc 0 binc 50", 0, 10, true, (0.05 + 1.99 / 80) / 3, 499166},
+      {"go wtime 300 btime 300", 1, 0, true, 0.3 / 80 / 3, 25000},  // 20 budgets
+      {"go wtime 800 btime 800 winc 600 binc 600", 1, 10, true, (0.6 + 0.79 / 80) / 3, 395000},  // half the clock
+      {"go movetime 3000", 1, 10, false, 0, 2990000},
+      {"go movetime 100", 0, 0, false, 0, 100000},
+      {"go movetime 3000 wtime 1000 btime 1000", 1, 10, false, 0, 495000},
+      {"go movetime 5", 1, 10, false, 0, 1},
+      {"go wtime -1000 btime -1000", 1, 10, true, 0, 1},
+      {"go wtime 5 btime 5 winc 100 binc 100", 1, 10, true, 0.1 / 3, 1},
+      {"go btime 5000", 1, 10, true, 0, 1},  // white's clock missing: empty
+      {"go ponder wtime 1000 btime 1000", 1, 10, true, 0.99 / 80 / 3, 82500},
+      {"go depth 5 wtime 1000 btime 1000", 1, 10, false, 0, 0},
+      {"go infinite wtime 1000 btime 1000", 1, 10, false, 0, 0},
+      {"go nodes 5000", 1, 10, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    GoLimits g = parse_standard_go_limits(c.line, std::char_traits<char>::length(c.line));
+    g.move_overhead = c.overhead_ms / 1000.0;
+    const TimePlan plan = plan_time(g, c.colour_move, 0);
+    EXPECT_EQ(plan.allotment.timed, c.timed);
+    if (c.timed) {
+      EXPECT_NEAR(plan.allotment.time_budget, c.budget, 1e-9);
+    }
+    EXPECT_NEAR(double(plan.deadline_micros), double(c.deadline), 1.0);
+    EXPECT_LE(plan.in_search_limit, 0.0) << "no processor-time limit: the deadline is on the wall";
+  }
+  // valmo: the same clocks in processor time, no delay, the half-clock cap on the wall.
+  const char* line = "go wtime 2000 btime 2000 winc 100 binc 100";
+  const TimePlan own = plan_time(parse_go_limits(line, std::char_traits<char>::length(line)), 1, 0);
+  EXPECT_NEAR(own.allotment.time_budget, (0.1 + 2.0 / 80) / 3, 1e-9);
+  EXPECT_NEAR(own.in_search_limit, 20 * (0.1 + 2.0 / 80) / 3, 1e-9);
+  EXPECT_EQ(own.deadline_micros, 1000000);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { test } = require('node:test');
+const { test, afterEach } = require('node:test');
 
 const [enginePath, nodeUciDir] = process.argv.slice(2);
 const { Engine } = require(nodeUciDir);
@@ -20,9 +20,20 @@ const TIMEOUT = 60000;
 
 const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 
+// Engines a test started; one still running after its test (a failed assertion) is killed, so
+// that the failure is reported instead of the process waiting on its child.
+const running = [];
+afterEach(() => {
+  while (running.length > 0) {
+    const engine = running.pop();
+    if (engine.proc) engine.proc.kill('SIGKILL');
+  }
+});
+
 // A started engine whose whole output is kept as well.
 async function startEngine() {
   const engine = new Engine(enginePath);
+  running.push(engine);
   await engine.init();
   engine.output = '';
   engine.proc.stdout.on('data', text => {

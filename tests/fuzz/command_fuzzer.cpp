@@ -391,9 +391,10 @@ void run(Dialect dialect, const uint8_t* data, size_t size) {
   Bitboard board;
   clear_board(board);
   unsigned searches = 0;
-  // Where the next line the loop reads may be found: exactly at `next` after a command that
-  // reads nothing, and at or after `earliest` after a search, which may have read lines of its
-  // own. A search that names its move only on "stop" (or "ponderhit") must have read up to one.
+  // Where the next line the loop reads may be found: exactly at `next` until the first search,
+  // and at or after `earliest` once a search may have read lines of its own (equal lines make
+  // the place uncertain from then on: the first that fits is taken). A search that names its
+  // move only on "stop" (or "ponderhit") must have read up to such a line.
   size_t next = 0, earliest = 0;
   bool searched = false;
   try {
@@ -407,13 +408,15 @@ void run(Dialect dialect, const uint8_t* data, size_t size) {
       }
       if (read != LineRead::LINE) break;
       const std::string_view raw(line_buffer, length);
-      if (!searched) {
+      if (searches == 0) {
         if (next >= lines.size() || lines[next] != raw) finding("the reader gave another line than the next", raw);
       } else {
-        next = earliest;
+        next = searched ? earliest : next;
         while (next < lines.size() && lines[next] != raw) ++next;
-        if (next == lines.size())
-          finding("a line was read after a search that should have held its bestmove until a later line", raw);
+        if (next >= lines.size())
+          finding(searched ? "a line was read after a search that should have held its bestmove until a later line"
+                           : "the reader gave a line that is not in the input",
+                  raw);
       }
       ++next;
       searched = false;

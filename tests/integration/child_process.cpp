@@ -77,8 +77,16 @@ ChildProcess::~ChildProcess() {
 
 bool ChildProcess::send(const std::string& line) {
   transcript_ += "> " + line + "\n";
+  return write_all(line + "\n");
+}
+
+bool ChildProcess::send_piece(const std::string& bytes) {
+  transcript_ += "> (piece) " + bytes + "\n";
+  return write_all(bytes);
+}
+
+bool ChildProcess::write_all(const std::string& data) {
   if (to_child_ < 0) return false;
-  const std::string data = line + "\n";
   size_t written = 0;
   while (written < data.size()) {
     const ssize_t n = write(to_child_, data.data() + written, data.size() - written);

@@ -27,6 +27,8 @@ class ChildProcess {
 
   // Writes one line and its newline; false when the program no longer reads.
   bool send(const std::string& line);
+  // Writes bytes as they are, with no newline added: a line written in pieces.
+  bool send_piece(const std::string& bytes);
   void close_input();
 
   // The next line without its newline, or nullopt at the end of output or when `timeout`
@@ -43,6 +45,8 @@ class ChildProcess {
   std::string transcript_tail(size_t lines = 40) const;
 
  private:
+  bool write_all(const std::string& data);
+
   pid_t pid_ = -1;
   int to_child_ = -1;
   int from_child_ = -1;

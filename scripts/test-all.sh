@@ -40,12 +40,15 @@ for preset in i386 release asan; do
   VALMO_REQUIRE_I386=1 ctest --preset "$preset" -j "$jobs"
 done
 
-# The command-line fuzz target (clang, libFuzzer) for about a minute, from the seed corpus.
-# Any finding (crash, sanitizer report, an input running over 20 s) fails the run; the input
-# that caused it is left in build-fuzz/findings/.
+# The command-line fuzz targets (clang, libFuzzer), valmo's loop and valmo-uci's, half a minute
+# each from their seed corpora. Any finding (crash, sanitizer report, an input running over
+# 20 s) fails the run; the input that caused it is left in build-fuzz/findings/. Inputs are
+# kept to 8 kB (the long-line seeds are cut there; the corpus replay reads them whole).
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
-rm -rf build-fuzz/corpus build-fuzz/findings
-mkdir -p build-fuzz/corpus build-fuzz/findings
-(cd build-fuzz && ./valmo_fuzz -max_total_time=60 -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
+rm -rf build-fuzz/corpus build-fuzz/corpus-uci build-fuzz/findings
+mkdir -p build-fuzz/corpus build-fuzz/corpus-uci build-fuzz/findings
+(cd build-fuzz && ./valmo_fuzz -max_total_time=30 -timeout=20 -rss_limit_mb=4096 -max_len=8192 -print_final_stats=1 \
   -dict=../tests/fuzz/commands.dict -artifact_prefix=findings/ corpus ../tests/fuzz/corpus)
+(cd build-fuzz && ./valmo_uci_fuzz -max_total_time=30 -timeout=20 -rss_limit_mb=4096 -max_len=8192 -print_final_stats=1 \
+  -dict=../tests/fuzz/uci_commands.dict -artifact_prefix=findings/ corpus-uci ../tests/fuzz/corpus-uci)

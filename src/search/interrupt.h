@@ -8,6 +8,7 @@
 // with a node limit within that limit, both looked at about every thousand horizon entries.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "io/clock.h"
@@ -52,6 +53,10 @@ void poll(SearchState& state);
 #define VALMO_POLL_INTERVAL 50000
 #endif
 constexpr uint16_t POLL_INTERVAL = VALMO_POLL_INTERVAL;
+static_assert(POLL_INTERVAL > 0);
+// The wall clock and the node count are looked at every 1024th horizon entry after a poll, or
+// more often when the polls come closer than that, so that they are looked at between any two.
+constexpr uint16_t GUARD_MASK = (POLL_INTERVAL >= 1024 ? 1024 : std::bit_floor(unsigned(POLL_INTERVAL))) - 1;
 
 // Counts a horizon entry; polls on the 50002nd after the start of a search and then every
 // 50001st, and looks at the wall clock every 1024th while a deadline is in force and at the
@@ -62,7 +67,7 @@ inline void poll_step(SearchState& state) {
     state.poll_count = 0;
   }
   ++state.poll_count;
-  if ((state.poll_count & 1023) == 0 && (state.guards.deadline_micros > 0 || state.guards.node_limit > 0)) {
+  if ((state.poll_count & GUARD_MASK) == 0 && (state.guards.deadline_micros > 0 || state.guards.node_limit > 0)) {
     if (state.guards.deadline_micros > 0) check_deadline(state);
     if (state.guards.node_limit > 0) check_node_limit(state);
   }

@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 the Valmo developers
-// Fuzz target: arbitrary bytes go to the command loop as lines. Every position the input sets
-// up is checked (board invariants, every generated move made and taken back, the incremental
-// key, the legal moves against the independent rules checker, a quiescence search), and every
-// "bestmove" must name a legal move of its position. The ways out of the process become an
-// exception, so "quit" and the fatal lines end one input, not the fuzzer.
+// Fuzz targets: arbitrary bytes go to a command loop as lines, valmo's or valmo-uci's. Every
+// position the input sets up is checked (board invariants, every generated move made and taken
+// back, the incremental key, the legal moves against the independent rules checker, a
+// quiescence search), and every "bestmove" must name a legal move of its position. valmo-uci's
+// lines must keep the common form, and its infinite and pondering searches must not name their
+// move before the line that allows it ("stop", or "ponderhit" when only pondering) or the end
+// of the input. The ways out of the process become an exception, so "quit" and the fatal lines
+// end one input, not the fuzzer.
 //
 // "go" and "setoption" lines are parsed as they came, then rewritten so that one input stays
 // fast: a search runs at most 3 plies (later ones in an input 1 ply) and the table at most 4 MB.
+// The fuzz builds poll every 201st horizon entry (VALMO_POLL_INTERVAL), so that these small
+// searches read the lines after their go line as a running search reads them.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,15 +29,18 @@
 #include "board/movegen.h"
 #include "board/zobrist.h"
 #include "hash/hash.h"
+#include "io/conversation.h"
 #include "io/input.h"
 #include "io/output.h"
 #include "io/program_end.h"
 #include "rules.h"
+#include "search/interrupt.h"
 #include "search/records.h"
 #include "search/search.h"
 #include "uci/command_loop.h"
 #include "uci/go.h"
 #include "uci/numbers.h"
+#include "uci/standard_loop.h"
 
 namespace valmo {
 namespace {
@@ -238,12 +247,40 @@ void check_search(Bitboard& b, const Bitboard& before, std::string_view line) {
     finding("bestmove is illegal for the rules checker", line);
 }
 
+// The lines of an input as the reader gives them, without their newlines: a last line without
+// its newline counts, a line of LINE_CAPACITY characters or more ends valmo's input and is
+// dropped whole by valmo-uci.
+std::vector<std::string_view> lines_of(std::string_view data, Dialect dialect) {
+  std::vector<std::string_view> lines;
+  while (!data.empty()) {
+    const size_t nl = data.find('\n');
+    const std::string_view line = data.substr(0, nl);
+    data.remove_prefix(nl == std::string_view::npos ? data.size() : nl + 1);
+    if (line.size() > LINE_CAPACITY - 1) {
+      if (dialect == Dialect::VALMO) break;
+      continue;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// valmo-uci's command word: the first word of the line up to its first NUL, blanks, tabs and
+// carriage returns around it.
+std::string_view standard_word(std::string_view line) {
+  line = line.substr(0, line.find('\0'));
+  const size_t start = line.find_first_not_of(" \t\r");
+  if (start == std::string_view::npos) return {};
+  line.remove_prefix(start);
+  return line.substr(0, line.find_first_of(" \t\r"));
+}
+
 // ---- rewriting ----
 
 // A go line with a limit becomes a search of at most `cap` plies; a line without a limit is
 // passed on as it is, to end the input on the fatal path. An infinite search may stay one when
-// little input is left: it reads a line at every poll and stops when the input ends, which is
-// how "stop" and "quit" reach a running search.
+// few lines are left: it reads a line at every poll and stops when the input ends, which is how
+// "stop" and "quit" reach a running search.
 std::string rewrite_go(const Bitboard& b, std::string_view line, unsigned cap, bool may_run_infinite) {
   const GoLimits g = parse_go_limits(line.data(), line.size());
   const bool no_limit =
@@ -261,6 +298,20 @@ std::string rewrite_go(const Bitboard& b, std::string_view line, unsigned cap, b
   return "go depth " + std::to_string(depth);
 }
 
+// valmo-uci's go line: one with a depth within the cap stays as it is, and so may an infinite
+// one without depth or ponder; every other becomes a search of a small depth that keeps what
+// makes it wait for "stop" or "ponderhit", and its node limit.
+std::string rewrite_standard_go(std::string_view line, unsigned cap, bool may_run_infinite) {
+  const GoLimits g = parse_standard_go_limits(line.data(), line.size());
+  if (g.depth_given() && uint8_t(g.depth) <= cap) return std::string(line);
+  if (may_run_infinite && !g.depth_given() && g.until_stop && !g.ponder) return std::string(line);
+  std::string r = "go depth " + std::to_string(g.depth_given() ? cap : 1 + unsigned(line.size()) % cap);
+  if (g.until_stop) r += " infinite";
+  if (g.ponder) r += " ponder";
+  if (g.nodes_given()) r += " nodes " + std::to_string(g.nodes);
+  return r;
+}
+
 // A table size above 4 MB becomes a size of 1 to 4 MB; zero (no resize) stays as it is.
 std::string rewrite_setoption(std::string_view line) {
   const size_t at = line.find("Hash value");
@@ -271,62 +322,171 @@ std::string rewrite_setoption(std::string_view line) {
   return "setoption name Hash value " + std::to_string(1 + megabytes % 4);
 }
 
+bool same_letters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// valmo-uci's "setoption name Hash value N" (the name in any case, blanks around it) with more
+// than 4 MB becomes 1 to 4 MB.
+std::string rewrite_standard_setoption(std::string_view line) {
+  const size_t name = line.find(" name ");
+  const size_t value = line.find(" value ");
+  if (name == std::string_view::npos || value == std::string_view::npos || value < name + 6) return std::string(line);
+  std::string_view id = line.substr(name + 6, value - name - 6);
+  const size_t first = id.find_first_not_of(" \t\r");
+  id = first == std::string_view::npos ? std::string_view() : id.substr(first, id.find_last_not_of(" \t\r") + 1 - first);
+  if (!same_letters(id, "Hash")) return std::string(line);
+  const unsigned megabytes = uint16_t(parse_int(line.data() + value + 7, line.size() - value - 7));
+  if (megabytes <= 4) return std::string(line);
+  return "setoption name Hash value " + std::to_string(1 + megabytes % 4);
+}
+
+// ---- valmo-uci's output ----
+
+// Every line of valmo-uci is whole and keeps the common form: not empty, no blank at either
+// end, single blanks, no carriage return.
+void check_standard_form(std::string_view line) {
+  if (!output.empty() && output.back() != '\n') finding("valmo-uci's output ends inside a line", line);
+  for (size_t at = 0; at < output.size();) {
+    const size_t nl = output.find('\n', at);
+    const std::string_view out = std::string_view(output).substr(at, nl - at);
+    if (out.empty() || out.front() == ' ' || out.back() == ' ' || out.find("  ") != std::string_view::npos ||
+        out.find('\r') != std::string_view::npos)
+      finding("a line of valmo-uci's output breaks the common form", line);
+    at = nl + 1;
+  }
+}
+
+// After valmo-uci's search: the board is back, and its one "bestmove" line, the last of the
+// output, names a legal move, or "(none)" when there is none.
+void check_standard_search(Bitboard& b, const Bitboard& before, std::string_view line) {
+  if (!same_position(before, b, false)) finding("the search left the board changed", line);
+  const size_t at = output.rfind("bestmove ");
+  if (at == std::string::npos || (at > 0 && output[at - 1] != '\n') || output.find('\n', at) != output.size() - 1)
+    finding("valmo-uci's search output does not end in a bestmove line", line);
+  if (output.find("bestmove ") != at) finding("more than one bestmove line", line);
+  const std::string move = output.substr(at + 9, output.size() - 1 - at - 9);
+  const std::vector<std::string> legal = engine_legal_moves(b, line);
+  if (move == "(none)") {
+    if (!legal.empty()) finding("bestmove (none) with legal moves", line);
+    return;
+  }
+  if (std::find(legal.begin(), legal.end(), move) == legal.end()) finding("bestmove names an illegal move", line);
+  if (const auto position = rules::Position::from_fen(fen_of(b)); position && !rules::is_legal(*position, move))
+    finding("bestmove is illegal for the rules checker", line);
+}
+
 char line_buffer[LINE_CAPACITY];
 
-}  // namespace
-
-// Whether an infinite search near the end of the input stays one. Each poll waits for 50001
-// horizon entries, so the fuzzer leaves this off to keep its pace; the corpus replay turns it on.
-bool fuzz_infinite_searches = false;
-
-namespace {
-
-void run(const uint8_t* data, size_t size) {
+void run(Dialect dialect, const uint8_t* data, size_t size) {
+  const bool standard = dialect == Dialect::STANDARD;
   reset_engine();
-  input_from_memory(reinterpret_cast<const char*>(data), size);
+  conversation.dialect = dialect;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::vector<std::string_view> lines = lines_of(text, dialect);
+  input_from_memory(text.data(), text.size());
   Bitboard board;
   clear_board(board);
   unsigned searches = 0;
-  size_t consumed = 0;  // bytes of input read by the loop so far
+  // Where the next line the loop reads may be found: exactly at `next` until the first search,
+  // and at or after `earliest` once a search may have read lines of its own (equal lines make
+  // the place uncertain from then on: the first that fits is taken). A search that names its
+  // move only on "stop" (or "ponderhit") must have read up to such a line.
+  size_t next = 0, earliest = 0;
+  bool searched = false;
   try {
-    size_t length = 0;
-    // As the command loop reads: a line ends at its first NUL byte.
-    while (read_line(line_buffer, length)) {
-      consumed += length + 1;
+    if (standard) set_up_engine();
+    for (;;) {
+      size_t length = 0;
+      const LineRead read = read_line_waiting(line_buffer, length);
+      if (read == LineRead::TOO_LONG && standard) {
+        drop_long_line_noted();
+        continue;
+      }
+      if (read != LineRead::LINE) break;
+      const std::string_view raw(line_buffer, length);
+      if (searches == 0) {
+        if (next >= lines.size() || lines[next] != raw) finding("the reader gave another line than the next", raw);
+      } else {
+        next = searched ? earliest : next;
+        while (next < lines.size() && lines[next] != raw) ++next;
+        if (next >= lines.size())
+          finding(searched ? "a line was read after a search that should have held its bestmove until a later line"
+                           : "the reader gave a line that is not in the input",
+                  raw);
+      }
+      ++next;
+      searched = false;
+      // As the command loops read: a line ends at its first NUL byte.
       std::string_view line(line_buffer, std::strlen(line_buffer));
       std::string rewritten;
-      const bool go = starts_with(line, "go");
+      const std::string_view word = standard ? standard_word(line) : line;
+      const bool go = standard ? word == "go" : starts_with(line, "go");
+      const bool position = standard ? word == "position" : starts_with(line, "position");
       if (go) {
-        const bool little_left = size < consumed + 16;  // a line or two: each costs a poll
-        rewritten = rewrite_go(board, line, searches < 4 ? 3 : 1, fuzz_infinite_searches && searches == 0 && little_left);
+        // An infinite search reads a line at each poll until the input ends: a few are cheap.
+        const bool few_left = lines.size() - next <= 64;
+        const unsigned cap = searches < 4 ? 3 : 1;
+        rewritten = standard ? rewrite_standard_go(line, cap, few_left) : rewrite_go(board, line, cap, few_left);
         ++searches;
         line = rewritten;
-      } else if (starts_with(line, "setoption")) {
-        rewritten = rewrite_setoption(line);
+      } else if (standard ? word == "setoption" : starts_with(line, "setoption")) {
+        rewritten = standard ? rewrite_standard_setoption(line) : rewrite_setoption(line);
         line = rewritten;
       }
       const Bitboard before = board;
       output.clear();
-      dispatch_command(board, line.data(), line.size());
-      if (go) check_search(board, before, line);
-      else if (starts_with(line, "position")) check_position(board, line);
+      if (standard) dispatch_standard_command(board, line.data(), line.size());
+      else dispatch_command(board, line.data(), line.size());
+      if (standard) check_standard_form(line);
+      if (go) {
+        if (standard) check_standard_search(board, before, line);
+        else check_search(board, before, line);
+        searched = true;
+        earliest = next;
+        const GoLimits g = standard ? parse_standard_go_limits(line.data(), line.size()) : GoLimits{};
+        if (g.until_stop || g.ponder) {
+          // Held until "stop", or "ponderhit" when only pondering: the search read such a line,
+          // or the input ended.
+          size_t release = earliest;
+          for (; release < lines.size(); ++release) {
+            const std::string_view w = standard_word(lines[release]);
+            if (w == "stop" || (!g.until_stop && w == "ponderhit")) break;
+          }
+          earliest = release + 1;  // past the end when there is none: no line may follow
+        }
+      } else if (position) {
+        check_position(board, line);
+      }
     }
   } catch (const Ended& e) {
-    if (e.status != 1) finding("the program ended with a status other than 1", "");
+    if (e.status != (standard ? 0 : 1)) finding("the program ended with an unexpected status", "");
   }
+  conversation.dialect = Dialect::VALMO;
   reset_engine();
 }
 
 }  // namespace
-}  // namespace valmo
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void fuzz_one_input(Dialect dialect, const uint8_t* data, size_t size) {
   static const bool ready = [] {
-    valmo::set_output_sink(valmo::capture);
-    valmo::set_exit_handler(valmo::throw_end);
+    set_output_sink(capture);
+    set_exit_handler(throw_end);
     return true;
   }();
   (void)ready;
-  valmo::run(data, size);
+  run(dialect, data, size);
+}
+
+}  // namespace valmo
+
+// The libFuzzer programs: valmo_fuzz drives valmo's loop, valmo_uci_fuzz valmo-uci's.
+#ifdef VALMO_FUZZ_DIALECT
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  valmo::fuzz_one_input(valmo::Dialect::VALMO_FUZZ_DIALECT, data, size);
   return 0;
 }
+#endif

@@ -5,6 +5,11 @@
 // signal, never a sanitizer report), and every "bestmove" it prints must be legal in the
 // position of its "go", judged by the independent rules checker.
 //
+// valmo-uci gets the same treatment held line by line over pipes, as a GUI holds it: hostile
+// lines between searches and during them (some written in two pieces, some too long to keep),
+// searches that end by themselves, and infinite and pondering ones that must not name their
+// move before "stop" (or "ponderhit"), after which "isready" must be answered within a second.
+//
 // Each process gets junk and broken commands, then a well-formed "position" line whose position
 // the rules checker knows, more lines that cannot change the board, one "go" whose limits end a
 // search soon, and a few trailing lines. The generator keeps a small model of the lines that
@@ -13,10 +18,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "engine_session.h"
 #include "rules.h"
 #include "uci/go.h"
@@ -304,6 +313,285 @@ TEST(Soak, GeneratedHostileSessionsEndCleanlyAndEveryBestmoveIsLegal) {
   // The generator keeps producing what it is for: thousands of lines, hundreds of searches.
   EXPECT_GT(lines, 3000);
   EXPECT_GT(searches, 150);
+}
+
+// ---- valmo-uci ----
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// valmo-uci's command word: the first word up to the first NUL, blanks around it.
+std::string standard_word(const std::string& line) {
+  const std::string s = line.substr(0, line.find('\0'));
+  const size_t start = s.find_first_not_of(" \t\r");
+  if (start == std::string::npos) return "";
+  return s.substr(start, s.find_first_of(" \t\r", start) - start);
+}
+
+const std::vector<std::string> STANDARD_WORDS = {"uci",  "isready", "ucinewgame", "setoption", "position",
+                                                 "go",   "quit",    "stop",       "ponderhit"};
+
+bool is_standard_command(const std::string& line) {
+  const std::string w = standard_word(line);
+  return std::find(STANDARD_WORDS.begin(), STANDARD_WORDS.end(), w) != STANDARD_WORDS.end();
+}
+
+// One search of a session: its go line, and whether only "stop" ("ponderhit" too when
+// `ponderhit_releases`) lets it name its move.
+struct StandardGo {
+  std::string line;
+  bool held;
+  bool ponderhit_releases;
+};
+
+class StandardGenerator {
+ public:
+  explicit StandardGenerator(uint64_t seed) : random_(seed) {}
+
+  Random& random() { return random_; }
+
+  // A line with no command word, bytes of every sort in it.
+  std::string junk(unsigned max_length) {
+    static const std::string bytes = std::string("abcdefghKQRBNPkqrbnp12345678/- wxyz0\r\t\x80\xe9\xff") + '\0';
+    std::string s;
+    for (unsigned n = random_.below(max_length + 1); n > 0; --n) s += bytes[random_.below(unsigned(bytes.size()))];
+    return is_standard_command(s) ? "x" + s : s;
+  }
+
+  std::string number() { return random_.percent(20) ? std::to_string(random_.below(100000)) : random_.pick(NUMBERS); }
+
+  // The options GUIs send, offered or not. The table stays small: sizes whose low 16 bits are
+  // 0 leave it, 65537 and -65535 make 1 MB.
+  std::string setoption_line() {
+    static const std::vector<std::string> sizes = {"1", "2", "16", "0", "65536", "65537", "-65535", "", "x"};
+    static const std::vector<std::string> names = {"Move Overhead", "move overhead", "MultiPV", "Ponder",
+                                                   "UCI_LimitStrength", "UCI_Elo", "Threads", "Clear Hash", ""};
+    switch (random_.below(5)) {
+      case 0: return "setoption name " + random_.pick(std::vector<std::string>{"Hash", "hash", " HASH "}) +
+                     " value " + random_.pick(sizes);
+      case 1: return "setoption name Clear Hash";
+      case 2: return "setoption name " + random_.pick(names) + " value";
+      case 3: return "setoption name value " + number();
+      default: return "setoption name " + random_.pick(names) + " value " + number();
+    }
+  }
+
+  // A line that leaves the board as it is; no search, no end of the program.
+  std::string board_keeping_line() {
+    switch (random_.below(7)) {
+      case 0: return junk(40);
+      case 1: return random_.percent(50) ? "isready" : " isready\t" + junk(10);
+      case 2: return random_.pick(std::vector<std::string>{"ucinewgame", "uci", " uci\r", "debug on"});
+      case 3: return setoption_line();
+      case 4: return "position fen 8/8/8/8/8/8/8/8 w - - 0 1";
+      case 5: return std::string(65534 + random_.below(2000), random_.percent(50) ? ' ' : 'x');  // dropped whole
+      default: return random_.pick(std::vector<std::string>{"stop", "stop\r", "ponderhit", "\r", "", " "});
+    }
+  }
+
+  // A well-formed position line and its position.
+  std::string position_line(rules::Position& p) {
+    const bool from_start = random_.percent(40);
+    const std::string fen = from_start ? FENS[0] : random_.pick(FENS);
+    p = *rules::Position::from_fen(fen);
+    std::string line = from_start ? "position startpos" : "position fen " + fen;
+    std::string moves;
+    for (unsigned i = random_.below(30); i > 0; --i) {
+      const std::vector<std::string> legal = rules::legal_moves(p);
+      if (legal.empty()) break;
+      const std::string m = random_.pick(legal);
+      rules::play(p, m);
+      moves += " " + m;
+    }
+    if (!moves.empty()) line += " moves" + moves;
+    return line;
+  }
+
+  // A search that ends by itself soon: a small depth, a mate, a node limit, a short move time or
+  // short clocks (at or below zero too), with other words mixed in.
+  StandardGo bounded_go() {
+    std::string line = "go";
+    switch (random_.below(5)) {
+      case 0: line += " depth " + std::to_string(random_.below(5)); break;
+      case 1: line += " mate " + std::to_string(1 + random_.below(3)); break;
+      case 2: line += " nodes " + std::to_string(random_.below(30000)); break;
+      case 3: line += " movetime " + std::to_string(random_.below(150)); break;
+      default:
+        line += " wtime " + std::to_string(int(random_.below(1500)) - 200) + " btime " +
+                std::to_string(int(random_.below(1500)) - 200);
+        if (random_.percent(50)) line += " winc " + std::to_string(random_.below(100)) + " binc 0";
+        if (random_.percent(30)) line += " movestogo " + std::to_string(1 + random_.below(40));
+    }
+    if (random_.percent(20)) line += " searchmoves e2e4 d2d4";
+    if (random_.percent(10)) line += " \t";
+    return {line, false, false};
+  }
+
+  // A search that waits for "stop": infinite (said, or a go line with no limit), or pondering,
+  // with or without other limits; pondering on a limit ends with "ponderhit" too.
+  StandardGo held_go() {
+    static const std::vector<std::string> extra = {"", " nodes 3000", " depth 2", " mate 1", " movetime 10",
+                                                   " wtime 500 btime 500", " nodes 0", " searchmoves e2e4"};
+    const unsigned kind = random_.below(4);
+    const std::string more = random_.pick(extra);
+    if (kind == 0) return {"go" + (more == " searchmoves e2e4" ? more : std::string()), true, false};
+    if (kind == 1) return {"go infinite" + more, true, false};
+    const bool also_infinite = kind == 3;
+    const std::string line = "go ponder" + std::string(also_infinite ? " infinite" : "") + more;
+    // "go ponder" with no limit on it is infinite too.
+    const bool limited = more != "" && more != " searchmoves e2e4";
+    return {line, true, !also_infinite && limited};
+  }
+
+  // A line sent while a held search runs that does not let it name its move: read by the
+  // search, so a position or go line changes nothing.
+  std::string line_during_held_search(const StandardGo& go) {
+    if (random_.percent(15)) return random_.pick(std::vector<std::string>{"position startpos moves e2e4", "go depth 1",
+                                                                         "go infinite", "ucinewgame", "uci"});
+    for (;;) {
+      const std::string line = board_keeping_line();
+      const std::string word = standard_word(line);
+      if (word != "stop" && !(word == "ponderhit" && go.ponderhit_releases)) return line;
+    }
+  }
+
+ private:
+  Random random_;
+};
+
+// A conversation with valmo-uci held line by line; every wait has a deadline.
+class StandardSoakSession {
+ public:
+  StandardSoakSession() : dir_(make_temp_dir("valmo-uci-soak")), engine_({standard_engine_path()}, dir_) {}
+  ~StandardSoakSession() { remove_tree(dir_); }
+
+  bool send(const std::string& line) {
+    isready_sent_ += standard_word(line) == "isready";
+    return engine_.send(line);
+  }
+  // A line in two writes with a pause between them.
+  bool send_in_pieces(const std::string& line, size_t cut) {
+    isready_sent_ += standard_word(line) == "isready";
+    if (!engine_.send_text(line.substr(0, cut))) return false;
+    std::this_thread::sleep_for(20ms);
+    return engine_.send_text(line.substr(cut) + "\n");
+  }
+
+  // Reads lines until the deadline or a bestmove line, which is returned.
+  std::optional<std::string> bestmove_before(Clock::time_point deadline) {
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left <= 0ms) return std::nullopt;
+      const std::optional<std::string> line = engine_.read_line(left);
+      if (!line) return std::nullopt;
+      if (*line == "readyok") ++readyok_read_;
+      if (line->rfind("bestmove ", 0) == 0) return line->substr(9, line->find(' ', 9) - 9);
+    }
+  }
+  // Reads until every isready sent so far is answered; false at the deadline.
+  bool all_answered_before(Clock::time_point deadline) {
+    while (readyok_read_ < isready_sent_) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left <= 0ms) return false;
+      const std::optional<std::string> line = engine_.read_line(left);
+      if (!line) return false;
+      if (*line == "readyok") ++readyok_read_;
+      if (line->rfind("bestmove", 0) == 0) return false;
+    }
+    return true;
+  }
+
+  int end(bool by_quit) {
+    if (by_quit) engine_.send("quit");
+    else engine_.close_input();
+    while (engine_.read_line(30s)) {
+    }
+    return engine_.wait_exit(30s);
+  }
+  // The end of the conversation, each line cut to 300 bytes (some are 65534 and more).
+  std::string tail() const {
+    std::string out;
+    for (const std::string& line : split_lines(engine_.transcript_tail(60)))
+      out += (line.size() > 300 ? line.substr(0, 300) + "... (" + std::to_string(line.size()) + " bytes)" : line) + "\n";
+    return out;
+  }
+
+ private:
+  std::string dir_;
+  ChildProcess engine_;
+  int isready_sent_ = 0, readyok_read_ = 0;
+};
+
+TEST(Soak, ValmoUciHeldLineByLineNamesOnlyLegalMovesAndOnlyWhenAllowed) {
+  StandardGenerator gen(20261221);
+  Random& random = gen.random();
+  int searches = 0, held_searches = 0;
+  for (int n = 0; n < 80; ++n) {
+    StandardSoakSession s;
+    SCOPED_TRACE("session " + std::to_string(n));
+    if (random.percent(80)) {
+      ASSERT_TRUE(s.send("uci"));
+    }
+    for (unsigned searches_left = 1 + random.below(3); searches_left > 0; --searches_left) {
+      for (unsigned i = random.below(5); i > 0; --i) ASSERT_TRUE(s.send(gen.board_keeping_line()));
+      rules::Position position;
+      ASSERT_TRUE(s.send(gen.position_line(position)));
+      for (unsigned i = random.below(3); i > 0; --i) ASSERT_TRUE(s.send(gen.board_keeping_line()));
+      const bool held = random.percent(50);
+      const StandardGo go = held ? gen.held_go() : gen.bounded_go();
+      ASSERT_TRUE(s.send(go.line));
+      std::optional<std::string> best;
+      if (held) {
+        ++held_searches;
+        // Lines during the search, some in pieces; none of them lets it name its move.
+        const auto hold_until = Clock::now() + std::chrono::milliseconds(50 + random.below(250));
+        for (unsigned i = random.below(4); i > 0; --i) {
+          const std::string line = gen.line_during_held_search(go);
+          if (random.percent(30) && line.size() > 1) {
+            ASSERT_TRUE(s.send_in_pieces(line, 1 + random.below(unsigned(line.size() - 1))));
+          } else {
+            ASSERT_TRUE(s.send(line));
+          }
+        }
+        best = s.bestmove_before(hold_until);
+        ASSERT_FALSE(best) << "bestmove before stop after \"" << go.line << "\"\n" << s.tail();
+        const bool by_ponderhit = go.ponderhit_releases && random.percent(50);
+        const auto stopped = Clock::now();
+        ASSERT_TRUE(s.send(by_ponderhit ? "ponderhit" : random.pick(std::vector<std::string>{"stop", " stop\r", "stop now"})));
+        if (by_ponderhit) {
+          best = s.bestmove_before(stopped + 20s);  // the search goes on to its limit
+          ASSERT_TRUE(best) << "no bestmove after ponderhit\n" << s.tail();
+          ASSERT_TRUE(s.send("isready"));
+          ASSERT_TRUE(s.all_answered_before(Clock::now() + 1s)) << s.tail();
+        } else {
+          ASSERT_TRUE(s.send("isready"));
+          best = s.bestmove_before(stopped + 1s);
+          ASSERT_TRUE(best) << "no bestmove within a second of stop\n" << s.tail();
+          ASSERT_TRUE(s.all_answered_before(stopped + 1s)) << "isready unanswered a second after stop\n" << s.tail();
+        }
+      } else {
+        if (random.percent(40)) {
+          ASSERT_TRUE(s.send_in_pieces("isready", 1 + random.below(6)));
+        }
+        best = s.bestmove_before(Clock::now() + 20s);
+        ASSERT_TRUE(best) << "no bestmove for \"" << go.line << "\"\n" << s.tail();
+        if (random.percent(30)) {
+          ASSERT_TRUE(s.send("stop"));  // after the search: nothing to stop
+        }
+      }
+      ++searches;
+      const std::vector<std::string> legal = rules::legal_moves(position);
+      if (legal.empty()) {
+        EXPECT_EQ(*best, "(none)") << rules::fen(position) << "\n" << s.tail();
+      } else {
+        EXPECT_TRUE(rules::is_legal(position, *best)) << *best << " in " << rules::fen(position) << "\n" << s.tail();
+      }
+    }
+    ASSERT_EQ(s.end(random.percent(50)), 0) << s.tail();
+  }
+  // The generator keeps producing what it is for: searches of both kinds, well over a hundred.
+  EXPECT_GT(searches, 120);
+  EXPECT_GT(held_searches, 50);
 }
 
 }  // namespace

@@ -5,13 +5,11 @@
 #include <cstdio>
 
 #include "board/bitboard.h"
-#include "io/conversation.h"
 #include "uci/standard_loop.h"
 
 int main() {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stdin, nullptr, _IONBF, 0);
-  valmo::conversation.dialect = valmo::Dialect::STANDARD;
   valmo::Bitboard board;
   valmo::clear_board(board);
   return valmo::run_standard_command_loop(board);

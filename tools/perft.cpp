@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     if (!fen.empty()) fen += ' ';
     fen += argv[i];
   }
-  const std::string line = fen.empty() ? std::string(START_FEN_COMMAND) : "position fen " + fen;
+  const std::string line = fen.empty() ? std::string(START_FEN) : fen;
 
   Bitboard board;
   clear_board(board);

@@ -9,12 +9,13 @@
 
 namespace valmo {
 
-const char* const START_FEN_COMMAND = "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 ";
+const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 ";
 
 namespace {
 
-constexpr size_t FEN_START = 13;      // the character after "position fen "
-constexpr size_t FEN_READ_LIMIT = 256;  // the reader's index is 8-bit
+// The reader's index is 8-bit and counts from the start of the position command's line, whose
+// FEN starts at its 14th character: at most 243 characters of a FEN are read.
+constexpr size_t FEN_READ_LIMIT = 256 - 13;
 
 int piece_of_letter(char c, bool& white) {
   static constexpr char letters[] = "pnbrqk";
@@ -33,7 +34,7 @@ int rank_index(char digit) { return digit >= '1' && digit <= '8' ? digit - '1' :
 bool read_fen(Bitboard& b, const char* text, size_t length) {
   const size_t end = length < FEN_READ_LIMIT ? length : FEN_READ_LIMIT;
   auto at = [&](size_t i) -> char { return i < end ? text[i] : '\0'; };
-  size_t i = FEN_START;
+  size_t i = 0;
 
   b.all_piece = b.all_white_piece = b.all_black_piece = 0;
   std::memset(b.white_piece, 0, sizeof b.white_piece);

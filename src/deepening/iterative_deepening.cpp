@@ -15,7 +15,6 @@
 #include "deepening/self_test.h"
 #include "hash/hash.h"
 #include "io/clock.h"
-#include "io/conversation.h"
 #include "io/output.h"
 #include "io/program_end.h"
 #include "search/interrupt.h"
@@ -27,27 +26,21 @@ namespace valmo {
 
 namespace {
 
-// GUIs show "info currmove" lines; tournament logs drown in them. The standard form writes them
-// only for moves that are searched (none after a stop) and only after the first second.
-constexpr int64_t CURRMOVE_AFTER_MICROS = 1000000;
-
-void announce_root_move(const SearchState& st, Move m, uint8_t currmovenumber, uint8_t d) {
-  if (!conversation.standard()) {
-    print_currmove(m, currmovenumber, d);
-  } else if (!st.stop_search && wall_time_micros() - st.guards.go_wall_micros >= CURRMOVE_AFTER_MICROS) {
-    print_currmove(m, currmovenumber, d);
-  }
+bool contains(const Move* moves, unsigned count, Move m) {
+  for (unsigned i = 0; i < count; ++i)
+    if (moves[i] == m) return true;
+  return false;
 }
 
 }  // namespace
 
-// One iteration over the root moves of side S. The first entry gets the full window, later
-// ones a null window at the best score and a full re-search when they beat it. Only a move
-// whose search returned before the stop flag was raised takes part: once a search is cut short,
-// its result and those of the moves after it (whose searches return at once) decide nothing.
+// One pass over the root moves of side S. The first entry gets the full window, later ones a
+// null window at the best score and a full re-search when they beat it. Only a move whose
+// search returned before the stop flag was raised takes part: once a search is cut short, its
+// result and those of the moves after it (whose searches return at once) decide nothing.
 template <Side S>
 RootOutcome root_loop(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
-                      PvLine& pv_best_point) {
+                      PvLine& pv_best_point, const Reporter& reporter, const RootPass& pass) {
   using T = SideTraits<S>;
   constexpr Side O = opposite(S);
   // The driver's own records: the one instance, which the nodes below reach through their
@@ -62,6 +55,7 @@ RootOutcome root_loop(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key,
 
   for (unsigned idx = 0; idx < list.move_count; ++idx) {
     const Move m = list.moves[idx];
+    if (pass.excluded_count > 0 && contains(pass.excluded, pass.excluded_count, m)) continue;
     make_move<S>(b, m, undo);
     if (king_attacked<S>(b)) {
       unmake_move<S>(b, m, undo);
@@ -70,7 +64,7 @@ RootOutcome root_loop(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key,
     }
     ++st.root_nodes;
     any_legal = true;
-    announce_root_move(st, m, currmovenumber, d);
+    reporter.currmove(st, m, currmovenumber, d);
     st.pv_lines.current_line.moves[0] = m;
     update_hash_key(S, m, undo, b);
     st.key_history.path_key[1] = b.hash_key;
@@ -98,18 +92,20 @@ RootOutcome root_loop(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key,
     if (improved) {
       best = s;
       best_index = uint8_t(idx);
-      st.best_from = uint8_t(move_from(m));
-      st.best_to = uint8_t(move_to(m));
+      if (pass.first) {
+        st.best_from = uint8_t(move_from(m));
+        st.best_to = uint8_t(move_to(m));
+      }
       pv_changed = true;
       copy_line(pv_best_point, st.pv_lines.best_line);
-      if (s != st.pv_lines.best_line.score_move) report_value_mismatch(S == WHITE);
+      if (s != st.pv_lines.best_line.score_move) report_value_mismatch(reporter.notice, S == WHITE);
     }
     ++currmovenumber;
-    if (!conversation.standard()) print_root_info(st.pv_lines, S, pv_best_point, st.root_nodes, d, best);
-    else if (improved && st.root_nodes > 1) print_root_info_standard(S, pv_best_point, search_progress(st), d, best);
+    if (pass.report_moves) reporter.root_move(st, S, pv_best_point, d, best, improved);
   }
 
-  compare_boards(board_copy, b);
+  compare_boards(reporter.notice, board_copy, b);
+  if (!pass.first) return {best, searched > 0};  // the lines of later passes are the driver's
   if (!any_legal) {
     best = king_attacked<S>(b) ? T::mated : 0;
     pv_close_line(st.pv_lines, best, 0);
@@ -123,12 +119,12 @@ RootOutcome root_loop(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key,
 }
 
 RootOutcome root_loop_white(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
-                            PvLine& pv_best_point) {
-  return root_loop<WHITE>(b, list, d, root_key, board_copy, pv_best_point);
+                            PvLine& pv_best_point, const Reporter& reporter, const RootPass& pass) {
+  return root_loop<WHITE>(b, list, d, root_key, board_copy, pv_best_point, reporter, pass);
 }
 RootOutcome root_loop_black(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
-                            PvLine& pv_best_point) {
-  return root_loop<BLACK>(b, list, d, root_key, board_copy, pv_best_point);
+                            PvLine& pv_best_point, const Reporter& reporter, const RootPass& pass) {
+  return root_loop<BLACK>(b, list, d, root_key, board_copy, pv_best_point, reporter, pass);
 }
 
 namespace {
@@ -139,6 +135,19 @@ constexpr uint8_t MAX_ITERATION = 50;
 void root_hash_move_first(MoveList& list, uint64_t root_key) {
   uint8_t status = 0;
   hash_table.look_hash_move(list, root_key, 0, status);
+}
+
+// `go searchmoves`: only the listed moves stay in the root list, in their order.
+void keep_only(MoveList& list, const Move* keep, unsigned count) {
+  unsigned n = 0, captures = 0;
+  for (unsigned i = 0; i < list.move_count; ++i) {
+    if (!contains(keep, count, list.moves[i])) continue;
+    if (i < list.capture_count) ++captures;
+    list.moves[n] = list.moves[i];
+    list.scores[n++] = list.scores[i];
+  }
+  list.move_count = uint8_t(n);
+  list.capture_count = uint8_t(captures);
 }
 
 // After a stop the nodes on the stack hand up lines that other branches wrote, so the line of
@@ -158,11 +167,6 @@ void keep_playable_beginning(PvLine& line, Bitboard b) {
   }
 }
 
-bool contains(const Move* moves, unsigned count, Move m) {
-  for (unsigned i = 0; i < count; ++i)
-    if (moves[i] == m) return true;
-  return false;
-}
 
 }  // namespace
 
@@ -223,7 +227,7 @@ TimePlan plan_time(const GoLimits& g, uint8_t colour_move, uint16_t game_key_las
   return {{MAX_ITERATION, budget, true}, -1.0, in_search < half_clock ? in_search : half_clock};
 }
 
-void iterative_deepening(Bitboard& b, const GoLimits& limits) {
+void iterative_deepening(Bitboard& b, const GoLimits& limits, const Reporter& reporter) {
   SearchState& st = search_state;
   open_trace_file();
   const TimePlan plan = plan_time(limits, b.colour_move, st.key_history.game_key_last);
@@ -249,6 +253,7 @@ void iterative_deepening(Bitboard& b, const GoLimits& limits) {
 
   MoveList list;
   generate_all(list, b);
+  if (limits.root_move_count > 0) keep_only(list, limits.root_moves, limits.root_move_count);
   const Side side = b.colour_move ? WHITE : BLACK;
 
   // The legal root moves, so that "bestmove" never names anything else.
@@ -261,10 +266,22 @@ void iterative_deepening(Bitboard& b, const GoLimits& limits) {
     legal[legal_count++] = list.moves[i];
   }
 
+  // The lines of an iteration that keeps several: the best first, each with its score and
+  // whether a stop cut its pass short.
+  const unsigned wanted_lines = limits.lines < 1 ? 1 : limits.lines > MAX_LINES ? MAX_LINES : limits.lines;
+  PvLine lines[MAX_LINES];
+  int32_t line_scores[MAX_LINES];
+  bool line_cut_short[MAX_LINES];
+  Move taken[MAX_LINES];
+
   uint64_t previous_nodes = 0, total = 0;
   bool mate = false;
   PvLine pv_best_point{};
   Bitboard board_copy;
+  auto pass = [&](PvLine& point, const RootPass& p) {
+    return side == WHITE ? root_loop_white(b, list, st.iteration_depth, root_key, board_copy, point, reporter, p)
+                         : root_loop_black(b, list, st.iteration_depth, root_key, board_copy, point, reporter, p);
+  };
   for (unsigned d = 1; d <= allotment.depth_limit; ++d) {
     if (mate || d > MAX_ITERATION || st.stop_search) break;
     previous_nodes = total;
@@ -272,24 +289,51 @@ void iterative_deepening(Bitboard& b, const GoLimits& limits) {
     sort_captures(list);
     root_hash_move_first(list, root_key);
     board_copy = b;
-    const RootOutcome outcome = side == WHITE ? root_loop_white(b, list, uint8_t(d), root_key, board_copy, pv_best_point)
-                                              : root_loop_black(b, list, uint8_t(d), root_key, board_copy, pv_best_point);
+    RootPass first;
+    first.report_moves = wanted_lines == 1;
+    const RootOutcome outcome = pass(pv_best_point, first);
     const int32_t best = outcome.best;
 
     read_clock(st.clock);
-    const bool cut_short = st.stop_search != 0;
-    if (cut_short) keep_playable_beginning(st.pv_lines.best_line, b);
+    line_cut_short[0] = st.stop_search != 0;
+    if (line_cut_short[0]) keep_playable_beginning(st.pv_lines.best_line, b);
+    // Every further line: the best of the root moves the lines before it did not take.
+    unsigned line_count = 1;
+    if (outcome.decided && wanted_lines > 1) {
+      lines[0] = st.pv_lines.best_line;
+      line_scores[0] = best;
+      taken[0] = lines[0].moves[0];
+      while (line_count < wanted_lines && lines[line_count - 1].length > 0 && !st.stop_search) {
+        PvLine point{};
+        RootPass later;
+        later.excluded = taken;
+        later.excluded_count = line_count;
+        later.first = false;
+        later.report_moves = false;
+        const RootOutcome o = pass(point, later);
+        if (!o.decided) break;  // no move left, or cut short before one was searched
+        line_cut_short[line_count] = st.stop_search != 0;
+        if (line_cut_short[line_count]) keep_playable_beginning(point, b);
+        lines[line_count] = point;
+        line_scores[line_count] = o.best;
+        taken[line_count] = point.moves[0];
+        ++line_count;
+      }
+      st.pv_lines.best_line = lines[0];
+      read_clock(st.clock);
+    }
     total = st.root_nodes + st.nodes;
     const double elapsed = elapsed_seconds(st.clock);
-    check_material(b, material_balance);
-    check_root_key(b, root_key);
+    check_material(reporter.notice, b, material_balance);
+    check_root_key(reporter.notice, b, root_key);
     // Cut short before any root move's search returned: nothing was searched to report.
     if (!outcome.decided) break;
-    if (conversation.standard())
-      print_iteration_info_standard(side, st.pv_lines.best_line, uint8_t(d), best, search_progress(st), cut_short);
-    else
-      print_iteration_info(side, st.pv_lines.best_line, uint64_t(double(total) / elapsed), uint8_t(d), best,
-                           total - previous_nodes);
+    for (unsigned k = 0; k < line_count; ++k) {
+      IterationReport r{side, k == 0 ? &st.pv_lines.best_line : &lines[k], uint8_t(d), k == 0 ? best : line_scores[k],
+                        uint64_t(double(total) / elapsed), total - previous_nodes, line_cut_short[k],
+                        wanted_lines > 1 ? k + 1 : 0};
+      reporter.iteration(st, r);
+    }
     st.completed_nodes += total;
     mate = is_mate_report(side, best);
     const Allotment& in_force = st.guards.pondering ? pondering : allotment;
@@ -299,10 +343,11 @@ void iterative_deepening(Bitboard& b, const GoLimits& limits) {
     if (st.guards.node_limit > 0 && st.completed_nodes >= st.guards.node_limit) break;
   }
   // The protocol's infinite search, and a pondering one, name their move only when told to.
-  // A limit of its line (nodes, depth, a mate) does not end them: only "stop" or "ponderhit" does.
+  // A limit of its line (nodes, depth, a mate) does not end them: only a stop from the input,
+  // or the ponderhit that makes a pondering search its own, does.
   if (!st.stop_line_read && (limits.until_stop || st.guards.pondering)) wait_for_stop(st, limits.until_stop);
 
-  check_root_key(b, root_key);
+  check_root_key(reporter.notice, b, root_key);
   const PvLine& line = st.pv_lines.best_line;
   TextLine out;
   out.text("bestmove ");
@@ -323,10 +368,9 @@ void iterative_deepening(Bitboard& b, const GoLimits& limits) {
     append_move(out, first);
   }
   out.text("\n");
-  // The standard form's bestmove is the search's last line: a client may stop reading there.
-  if (conversation.standard()) check_best_squares(line.moves[0], st.best_from, st.best_to);
+  if (reporter.bestmove_last) check_best_squares(reporter.notice, line.moves[0], st.best_from, st.best_to);
   out.write();
-  if (!conversation.standard()) check_best_squares(line.moves[0], st.best_from, st.best_to);
+  if (!reporter.bestmove_last) check_best_squares(reporter.notice, line.moves[0], st.best_from, st.best_to);
   close_trace_file();
 }
 

@@ -8,6 +8,7 @@
 
 #include "board/bitboard.h"
 #include "board/move_list.h"
+#include "deepening/reports.h"
 #include "search/records.h"
 
 namespace valmo {
@@ -31,6 +32,11 @@ struct GoLimits {
   bool wall_time = false;
   bool wtime_given = false, btime_given = false;
   double move_overhead = 0.0;
+  // What the search is asked besides its limits: the number of best lines each iteration
+  // finds (1 to MAX_LINES), and the root moves it may search (none listed: all of them).
+  uint8_t lines = 1;
+  uint16_t root_move_count = 0;
+  Move root_moves[256];
 
   // Only the depth's low byte counts: one of 0xFF is no depth.
   bool depth_given() const { return uint8_t(depth) != 0xFF; }
@@ -63,7 +69,11 @@ struct TimePlan {
 };
 TimePlan plan_time(const GoLimits& limits, uint8_t colour_move, uint16_t game_key_last);
 
-void iterative_deepening(Bitboard& board, const GoLimits& limits);
+// The most lines an iteration keeps.
+constexpr unsigned MAX_LINES = 64;
+
+// Searches, reporting through the program's form of the conversation.
+void iterative_deepening(Bitboard& board, const GoLimits& limits, const Reporter& reporter);
 
 // What one iteration over the root moves decided: the best score of its searched moves
 // (white's view), and whether it decided anything at all. An iteration cut short before any
@@ -74,13 +84,27 @@ struct RootOutcome {
   bool decided;
 };
 
-// One iteration of depth d over the root list, as the driver runs it: prints the currmove and
-// per-move lines, writes every entry's score back into the list, stores the best move at the
-// root key and leaves the iteration's line in best_line. `pv_best_point` holds the line of the
-// move that last became best, from this iteration or the one before.
+// Which pass over the root moves the driver runs. An iteration that keeps several lines runs a
+// pass for each: the first over all root moves, each later one without the moves earlier
+// passes found best. Only the first reports each move (when asked), keeps the squares of its
+// best move for the self-test, stores its best move at the root key and leaves its line in
+// best_line; a later pass leaves its line in `pv_best_point` only.
+struct RootPass {
+  const Move* excluded = nullptr;
+  unsigned excluded_count = 0;
+  bool first = true;
+  bool report_moves = true;
+};
+
+// One iteration of depth d over the root list, as the driver runs it: announces the moves,
+// reports each searched one, writes every entry's score back into the list, stores the best
+// move at the root key and leaves the iteration's line in best_line. `pv_best_point` holds the
+// line of the move that last became best, from this iteration or the one before.
 RootOutcome root_loop_white(Bitboard& board, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
-                            PvLine& pv_best_point);
+                            PvLine& pv_best_point, const Reporter& reporter = VALMO_REPORTER,
+                            const RootPass& pass = RootPass{});
 RootOutcome root_loop_black(Bitboard& board, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
-                            PvLine& pv_best_point);
+                            PvLine& pv_best_point, const Reporter& reporter = VALMO_REPORTER,
+                            const RootPass& pass = RootPass{});
 
 }  // namespace valmo

@@ -24,8 +24,10 @@ void append_standard_line(TextLine& out, const PvLine& line) {
 
 // "info depth D seldepth S score ... nodes N nps R time T"
 void append_standard_head(TextLine& out, Side side, const PvLine& line, uint8_t depth, int32_t score,
-                          SearchProgress p, bool lower_bound = false) {
-  out.text("info depth ").number(depth).text(" seldepth ").number(line.length);
+                          SearchProgress p, bool lower_bound = false, unsigned multipv = 0) {
+  out.text("info");
+  if (multipv > 0) out.text(" multipv ").number(int32_t(multipv));
+  out.text(" depth ").number(depth).text(" seldepth ").number(line.length);
   append_standard_score(out, side, score, line.length);
   if (lower_bound) out.text(" lowerbound");
   const uint64_t millis = p.millis > 0 ? uint64_t(p.millis) : 0;
@@ -63,13 +65,13 @@ void print_root_info_standard(Side side, const PvLine& line, SearchProgress prog
   TextLine block;
   block.text("ERROR LINE\nvalue = ").number(score).text("\nPV_best_point.score_move = ").number(line.score_move);
   block.text("\n**********************\n");
-  write_notice(block.data(), block.size());
+  write_info_string_notice(block.data(), block.size());
 }
 
 void print_iteration_info_standard(Side side, const PvLine& line, uint8_t depth, int32_t score,
-                                   SearchProgress progress, bool lower_bound) {
+                                   SearchProgress progress, bool lower_bound, unsigned multipv) {
   TextLine out;
-  append_standard_head(out, side, line, depth, score, progress, lower_bound);
+  append_standard_head(out, side, line, depth, score, progress, lower_bound, multipv);
   append_standard_line(out, line);
   out.text("\n");
   out.write();
@@ -132,5 +134,44 @@ void print_iteration_info(Side side, const PvLine& line, uint64_t nps, uint8_t d
   out.text("\n");
   out.write();
 }
+
+namespace {
+
+void valmo_currmove(const SearchState&, Move move, uint8_t currmovenumber, uint8_t depth) {
+  print_currmove(move, currmovenumber, depth);
+}
+
+void valmo_root_move(SearchState& st, Side side, const PvLine& line, uint8_t depth, int32_t score, bool) {
+  print_root_info(st.pv_lines, side, line, st.root_nodes, depth, score);
+}
+
+void valmo_iteration(const SearchState&, const IterationReport& r) {
+  print_iteration_info(r.side_to_move, *r.line, r.nps, r.depth, r.score, r.node_difference);
+}
+
+// GUIs show "info currmove" lines; tournament logs drown in them. The standard form writes them
+// only for moves that are searched (none after a stop) and only after the first second.
+constexpr int64_t CURRMOVE_AFTER_MICROS = 1000000;
+
+void standard_currmove(const SearchState& st, Move move, uint8_t currmovenumber, uint8_t depth) {
+  if (!st.stop_search && wall_time_micros() - st.guards.go_wall_micros >= CURRMOVE_AFTER_MICROS)
+    print_currmove(move, currmovenumber, depth);
+}
+
+// A line when a root move after the first becomes best.
+void standard_root_move(SearchState& st, Side side, const PvLine& line, uint8_t depth, int32_t score, bool improved) {
+  if (improved && st.root_nodes > 1) print_root_info_standard(side, line, search_progress(st), depth, score);
+}
+
+void standard_iteration(const SearchState& st, const IterationReport& r) {
+  print_iteration_info_standard(r.side_to_move, *r.line, r.depth, r.score, search_progress(st), r.lower_bound,
+                                r.multipv);
+}
+
+}  // namespace
+
+const Reporter VALMO_REPORTER{write_plain_notice, valmo_currmove, valmo_root_move, valmo_iteration, false};
+const Reporter STANDARD_REPORTER{write_info_string_notice, standard_currmove, standard_root_move, standard_iteration,
+                                 true};
 
 }  // namespace valmo

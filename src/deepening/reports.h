@@ -8,6 +8,7 @@
 
 #include "board/types.h"
 #include "board/move_text.h"
+#include "io/conversation.h"
 #include "io/output.h"
 #include "search/records.h"
 
@@ -38,9 +39,41 @@ SearchProgress search_progress(const SearchState& state);
 void print_root_info_standard(Side side_to_move, const PvLine& line, SearchProgress progress, uint8_t depth,
                               int32_t score);
 // A cut-short iteration's score is that of its best searched move: a lower bound of the
-// iteration's, marked " lowerbound" after the score.
+// iteration's, marked " lowerbound" after the score. With several lines an iteration, each
+// names its place (" multipv K" after "info"; 0: a single line, no such field).
 void print_iteration_info_standard(Side side_to_move, const PvLine& line, uint8_t depth, int32_t score,
-                                   SearchProgress progress, bool lower_bound = false);
+                                   SearchProgress progress, bool lower_bound = false, unsigned multipv = 0);
+
+// What the driver reports of an iteration, one line of it.
+struct IterationReport {
+  Side side_to_move;
+  const PvLine* line;
+  uint8_t depth;
+  int32_t score;          // white's view
+  uint64_t nps;           // of the iteration's processor time (valmo's form)
+  uint64_t node_difference;  // this iteration's nodes less the previous one's (valmo's form)
+  bool lower_bound;       // cut short: the best of the moves it searched
+  unsigned multipv;       // 1, 2, ... when the search keeps several lines, else 0
+};
+
+// The form of the conversation, as the driver meets it: one record of operations, chosen once
+// by the program's loop and handed to the driver for the whole search.
+struct Reporter {
+  NoticeWriter notice;  // self-test findings and warnings
+  // Before a legal root move is searched.
+  void (*currmove)(const SearchState& state, Move move, uint8_t currmovenumber, uint8_t depth);
+  // After a root move whose search returned before any stop; `improved` when it became best.
+  void (*root_move)(SearchState& state, Side side_to_move, const PvLine& line, uint8_t depth, int32_t score,
+                    bool improved);
+  void (*iteration)(const SearchState& state, const IterationReport& report);
+  // The bestmove line is the search's last (a client may stop reading there): the self-test
+  // of its squares goes out before it.
+  bool bestmove_last;
+};
+
+// valmo's own bytes, and the protocol's common form.
+extern const Reporter VALMO_REPORTER;
+extern const Reporter STANDARD_REPORTER;
 
 // " score cp N" or " score mate N", turned to the side to move; the mate number is the
 // number of plies in the printed line.

@@ -7,16 +7,18 @@
 #include <cstdint>
 
 #include "board/bitboard.h"
+#include "io/conversation.h"
 
 namespace valmo {
 
+// Each finding goes out through the notice writer of the program's form.
 // One message per field of `board` that differs from `copy`, in a fixed order.
-void compare_boards(const Bitboard& copy, const Bitboard& board);
+void compare_boards(NoticeWriter notice, const Bitboard& copy, const Bitboard& board);
 
-void check_material(const Bitboard& board, int32_t balance);
-void check_root_key(const Bitboard& board, uint64_t root_key);
-void check_best_squares(uint32_t best_move, uint8_t best_from, uint8_t best_to);
-void report_value_mismatch(bool white_to_move);
+void check_material(NoticeWriter notice, const Bitboard& board, int32_t balance);
+void check_root_key(NoticeWriter notice, const Bitboard& board, uint64_t root_key);
+void check_best_squares(NoticeWriter notice, uint32_t best_move, uint8_t best_from, uint8_t best_to);
+void report_value_mismatch(NoticeWriter notice, bool white_to_move);
 
 // The trace file every search opens for appending and closes again, writing nothing.
 void open_trace_file();

@@ -2,19 +2,13 @@
 // Copyright (C) 2026 the Valmo developers
 #include "io/conversation.h"
 
-#include <cstring>
-
 #include "io/output.h"
 
 namespace valmo {
 
-Conversation conversation;
+void write_plain_notice(const char* text, size_t size) { write_out(text, size); }
 
-void write_notice(const char* text, size_t size) {
-  if (!conversation.standard()) {
-    write_out(text, size);
-    return;
-  }
+void write_info_string_notice(const char* text, size_t size) {
   TextLine out;
   bool words = false, blank_pending = false;
   for (size_t i = 0; i <= size; ++i) {
@@ -36,7 +30,5 @@ void write_notice(const char* text, size_t size) {
     }
   }
 }
-
-void write_notice(const char* text) { write_notice(text, std::strlen(text)); }
 
 }  // namespace valmo

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 the Valmo developers
 // Search interruption: every 50001 horizon entries the search looks at standard input and
-// at the processor clock. "stop" or an exhausted time limit raise the stop flag; "quit" ends
-// the program; "isready" is answered and the search goes on; in the standard form "ponderhit"
-// starts the clocks of a pondering search. A search with a deadline on the wall (half of the
-// mover's own clock, and in the standard form its time limits) keeps within it, and a search
-// with a node limit within that limit, both looked at about every thousand horizon entries.
+// at the processor clock. A line read there goes to the line handler the program's loop
+// installed, which may stop the search (stop_by_input), start a pondering search's clocks
+// (ponderhit), answer, or end the program. An exhausted time limit raises the stop flag. A
+// search with a deadline on the wall (half of the mover's own clock, and in the standard form
+// its time limits) keeps within it, and a search with a node limit within that limit, both
+// looked at about every thousand horizon entries.
 #pragma once
 
 #include <bit>
@@ -15,10 +16,6 @@
 #include "search/records.h"
 
 namespace valmo {
-
-// The answer to "isready", between searches and during one: valmo's and the standard form's.
-inline constexpr char READY_REPLY[] = "readyok \n\n";
-inline constexpr char STANDARD_READY_REPLY[] = "readyok\n";
 
 inline void read_clock(SearchClock& clock) { clock.now_ticks = process_time_micros(); }
 inline double elapsed_seconds(const SearchClock& clock) {
@@ -44,8 +41,16 @@ inline void check_node_limit(SearchState& state) {
   if (state.iteration_depth > 1 && searched_nodes(state) >= state.guards.node_limit) state.stop_search = 1;
 }
 
-// Reads one line if a whole one is buffered or input is ready, then the clocks.
+// Takes one line if a whole one is held or has arrived and hands it to the line handler; at the
+// end of input an infinite search stops. Then the clocks.
 void poll(SearchState& state);
+
+// A stop that came from the input: a line the handler took for one, or the end of the input an
+// infinite search waits on. The driver tells it from a limit that ran out.
+void stop_by_input(SearchState& state);
+
+// The input has ended (or cannot be read on): an infinite search stops, any other goes on.
+void input_ended(SearchState& state);
 
 // Horizon entries between two polls. The fuzz build shortens it, so that its small searches
 // meet the poll too.
@@ -73,19 +78,15 @@ inline void poll_step(SearchState& state) {
   }
 }
 
-// "ponderhit" during a "go ponder" search: from now on the search runs on the clocks its go
-// line carried, its time limit and its deadline counted from this moment. Outside pondering it
-// does nothing.
+// A pondering search becomes its own: from now on it runs on the clocks its go line carried,
+// its time limit and its deadline counted from this moment. Outside pondering it does nothing.
 void ponderhit(SearchState& state);
 
-// The standard form's answer to a line too long to keep: it is dropped whole, with a notice,
-// and reading goes on with the next line. (valmo's input ends there.)
-void drop_long_line_noted();
-
-// The standard form's infinite or pondering search that ended by itself (a mate found, the
-// last depth searched) keeps its bestmove until "stop", or until "ponderhit" when it ponders and
-// the search the ponder line carried is not infinite itself (`until_stop`). Reads lines until
-// then, answering "isready" and ending the program on "quit"; returns at end of input too.
+// A search that must not name its move by itself (the standard form's infinite or pondering
+// search) and ended by itself (a mate found, its last depth, a node limit) holds its move:
+// reads lines, each handed to the line handler, until the handler stops it from the input, or
+// until a pondering search has become its own (ponderhit) when the search its line carried is
+// not itself `until_stop`; returns at end of input too.
 void wait_for_stop(SearchState& state, bool until_stop);
 
 }  // namespace valmo

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "io/input.h"
 
 namespace valmo {
 
@@ -60,6 +61,13 @@ struct InterruptGuards {
   int64_t ponderhit_deadline_micros;
 };
 
+struct SearchState;
+
+// What a search does with a line it reads (or with the end of its input, or with a line too
+// long to keep): the program's loop installs its own rules for the search; the search reads
+// lines but gives them no meaning of its own.
+using LineHandler = void (*)(SearchState& state, LineRead read, const char* line);
+
 struct SearchState {
   uint16_t poll_count;       // horizon entries since the last poll
   uint8_t iteration_depth;
@@ -75,6 +83,7 @@ struct SearchState {
   Move killer_2[MAX_PLY];
   SearchClock clock;
   InterruptGuards guards;
+  LineHandler line_handler;  // none: lines read during a search are dropped
 
   // Squares of the root move that last became best; they outlive a search for the self-test.
   uint8_t best_from, best_to;

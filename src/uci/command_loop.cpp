@@ -18,6 +18,7 @@
 #include "uci/go.h"
 #include "uci/numbers.h"
 #include "uci/position.h"
+#include "uci/search_lines.h"
 
 namespace valmo {
 

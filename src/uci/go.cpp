@@ -5,12 +5,17 @@
 #include <cstring>
 #include <string_view>
 
+#include "board/legal_move.h"
+#include "board/move_text.h"
+#include "board/movegen.h"
 #include "hash/hash.h"
 #include "io/clock.h"
+#include "io/conversation.h"
 #include "io/output.h"
 #include "io/program_end.h"
 #include "search/interrupt.h"
 #include "uci/numbers.h"
+#include "uci/search_lines.h"
 
 namespace valmo {
 
@@ -35,7 +40,58 @@ int32_t value_to_blank(std::string_view line, size_t start) {
   return parse_int(line.data() + start, end - start);
 }
 
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The words that end the move list of "searchmoves".
+constexpr std::string_view GO_WORDS[] = {"wtime", "btime",    "winc",     "binc",   "movestogo",  "depth",
+                                         "nodes", "mate",     "movetime", "infinite", "ponder", "searchmoves"};
+
+bool is_go_word(std::string_view word) {
+  for (const std::string_view w : GO_WORDS)
+    if (word == w) return true;
+  return false;
+}
+
 }  // namespace
+
+void read_searchmoves(const Bitboard& position, const char* text, size_t length, GoLimits& g) {
+  const std::string_view line(text, length);
+  size_t at = line.find("searchmoves");
+  if (at == std::string_view::npos) return;
+  at += 11;
+  // The legal moves of the position, with their text.
+  Bitboard b = position;
+  MoveList list;
+  generate_all(list, b);
+  bool legal[256] = {};
+  for (unsigned i = 0; i < list.move_count; ++i) {
+    MoveUndo undo;
+    if (!play_if_legal(b, list, uint8_t(i), undo)) continue;
+    take_back(b, list, uint8_t(i), undo);
+    legal[i] = true;
+  }
+  bool any_given = false;
+  while (at < line.size()) {
+    while (at < line.size() && is_blank(line[at])) ++at;
+    size_t end = at;
+    while (end < line.size() && !is_blank(line[end])) ++end;
+    const std::string_view word = line.substr(at, end - at);
+    at = end;
+    if (word.empty() || is_go_word(word)) break;
+    any_given = true;
+    for (unsigned i = 0; i < list.move_count; ++i) {
+      if (!legal[i]) continue;
+      TextLine move;
+      append_move(move, list.moves[i]);
+      if (std::string_view(move.data(), move.size()) != word) continue;
+      bool listed = false;
+      for (unsigned k = 0; k < g.root_move_count; ++k) listed |= g.root_moves[k] == list.moves[i];
+      if (!listed) g.root_moves[g.root_move_count++] = list.moves[i];
+    }
+  }
+  if (any_given && g.root_move_count == 0)
+    write_notice(write_info_string_notice, "searchmoves names no legal move: all moves are searched");
+}
 
 GoLimits parse_go_limits(const char* text, size_t length) {
   const std::string_view line(text, length);
@@ -75,12 +131,15 @@ GoLimits parse_standard_go_limits(const char* text, size_t length) {
   return g;
 }
 
-void standard_go(Bitboard& board, const char* line, size_t length, int32_t move_overhead_ms) {
+void standard_go(Bitboard& board, const char* line, size_t length, const StandardOptions& options) {
   search_state.guards.go_wall_micros = wall_time_micros();
   GoLimits g = parse_standard_go_limits(line, length);
-  g.move_overhead = move_overhead_ms / 1000.0;
+  g.move_overhead = options.move_overhead_ms / 1000.0;
+  g.lines = uint8_t(options.lines);
+  read_searchmoves(board, line, length, g);
   hash_table.new_search_hash();
-  iterative_deepening(board, g);
+  search_state.line_handler = standard_search_line;
+  iterative_deepening(board, g, STANDARD_REPORTER);
 }
 
 void parse_go(Bitboard& board, const char* line, size_t length) {
@@ -91,7 +150,8 @@ void parse_go(Bitboard& board, const char* line, size_t length) {
     free_hash_and_end(1);
   }
   hash_table.new_search_hash();
-  iterative_deepening(board, g);
+  search_state.line_handler = valmo_search_line;
+  iterative_deepening(board, g, VALMO_REPORTER);
 }
 
 }  // namespace valmo

@@ -8,6 +8,7 @@
 
 #include "board/bitboard.h"
 #include "deepening/iterative_deepening.h"
+#include "uci/options.h"
 
 namespace valmo {
 
@@ -24,8 +25,14 @@ void parse_go(Bitboard& board, const char* line, size_t length);
 // "stop".
 GoLimits parse_standard_go_limits(const char* line, size_t length);
 
-// Runs a search for a go line of the standard form, the front end's delay (Move Overhead, in
-// milliseconds) taken off the mover's clock and the move time; no go line ends the program.
-void standard_go(Bitboard& board, const char* line, size_t length, int32_t move_overhead_ms);
+// "searchmoves m1 m2 ...": the listed moves that are legal in the position become the only
+// root moves (up to the next keyword of the line; others are ignored). When it names none, all
+// moves are searched, and an "info string" says so.
+void read_searchmoves(const Bitboard& board, const char* line, size_t length, GoLimits& limits);
+
+// Runs a search for a go line of the standard form with the options in force: the front end's
+// delay (Move Overhead) taken off the mover's clock and the move time, MultiPV lines, and the
+// root moves of searchmoves. No go line ends the program.
+void standard_go(Bitboard& board, const char* line, size_t length, const StandardOptions& options);
 
 }  // namespace valmo

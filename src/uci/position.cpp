@@ -22,7 +22,7 @@ constexpr const char* FEN_ERROR = "WARNING ! fen error\n";
 
 }  // namespace
 
-bool apply_move_text(Bitboard& b, const char move_text[6]) {
+bool apply_move_text(Bitboard& b, const char move_text[6], NoticeWriter notice) {
   const int files[2] = {file_index(move_text[1]), file_index(move_text[3])};
   const int ranks[2] = {rank_index(move_text[2]), rank_index(move_text[4])};
   int offset = -1;
@@ -34,7 +34,7 @@ bool apply_move_text(Bitboard& b, const char move_text[6]) {
     default: break;
   }
   if (files[0] < 0 || files[1] < 0 || ranks[0] < 0 || ranks[1] < 0 || offset < 0) {
-    write_notice(MOVES_ERROR);
+    write_notice(notice, MOVES_ERROR);
     return false;
   }
   const unsigned origin = unsigned(ranks[0] * 8 + files[0]), destination = unsigned(ranks[1] * 8 + files[1]);
@@ -52,12 +52,12 @@ bool apply_move_text(Bitboard& b, const char move_text[6]) {
   const int chosen = found + offset;
   if (found < 0 || chosen >= list.move_count || move_from(list.moves[chosen]) != origin ||
       move_to(list.moves[chosen]) != destination) {
-    write_notice(MOVES_ERROR);
+    write_notice(notice, MOVES_ERROR);
     return false;
   }
   MoveUndo undo;
   if (!play_if_legal(b, list, uint8_t(chosen), undo)) {  // it would leave the own king attacked
-    write_notice(MOVES_ERROR);
+    write_notice(notice, MOVES_ERROR);
     return false;
   }
   return true;
@@ -72,15 +72,16 @@ void store_game_key(uint64_t key, uint8_t n) {
   search_state.key_history.game_key_last = n;
 }
 
-void set_position(Bitboard& board, const char* line, size_t length) {
+void set_position(Bitboard& board, const char* line, size_t length, NoticeWriter notice) {
   const bool fen_given = length >= 12 && std::memcmp(line, "position fen", 12) == 0;
-  const char* text = fen_given ? line : START_FEN_COMMAND;
-  const size_t text_length = fen_given ? length : std::strlen(START_FEN_COMMAND);
+  // The FEN starts after "position fen" and the one character that follows it.
+  const char* text = !fen_given ? START_FEN : length > 13 ? line + 13 : "";
+  const size_t text_length = !fen_given ? std::strlen(START_FEN) : length > 13 ? length - 13 : 0;
 
   // The FEN is read into a copy so that an unusable one leaves the board as it was.
   Bitboard candidate = board;
   if (!read_fen(candidate, text, text_length) || !make_position_usable(candidate)) {
-    write_notice(FEN_ERROR);
+    write_notice(notice, FEN_ERROR);
     return;
   }
   board = candidate;
@@ -106,7 +107,7 @@ void set_position(Bitboard& board, const char* line, size_t length) {
       move_text[5] = line[p + 4];
       ++p;
     }
-    apply_move_text(board, move_text);
+    apply_move_text(board, move_text, notice);
     compute_hash_key(board);
     ++n;  // 8-bit: the 256th move's key goes to entry 0 again
     store_game_key(board.hash_key, n);

@@ -8,17 +8,18 @@
 #include <cstdint>
 
 #include "board/bitboard.h"
+#include "io/conversation.h"
 
 namespace valmo {
 
 // Plays one move given as text (bytes 1 to 4 the squares, byte 5 the promotion letter or 0).
-// False, with a warning printed, when no legal move of the side to move matches.
-bool apply_move_text(Bitboard& board, const char move_text[6]);
+// False, with a warning in the program's form, when no legal move of the side to move matches.
+bool apply_move_text(Bitboard& board, const char move_text[6], NoticeWriter notice = write_plain_notice);
 
 void reset_game_keys();
 void store_game_key(uint64_t key, uint8_t n);
 
-// The whole "position" command.
-void set_position(Bitboard& board, const char* line, size_t length);
+// The whole "position" command; its warnings in the program's form.
+void set_position(Bitboard& board, const char* line, size_t length, NoticeWriter notice = write_plain_notice);
 
 }  // namespace valmo

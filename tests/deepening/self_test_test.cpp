@@ -71,7 +71,7 @@ TEST_F(SelfTest, TheBoardComparisonNamesEachDifferingField) {
   for (const Case& c : cases) {
     Bitboard damaged = board;
     c.damage(damaged);
-    compare_boards(board, damaged);
+    compare_boards(write_plain_notice, board, damaged);
     EXPECT_EQ(output.take(), c.expected);
   }
 }
@@ -98,7 +98,7 @@ TEST_F(SelfTest, TheBoardComparisonReportsEveryDifferenceInItsFixedOrder) {
   damaged.all_black_piece = 0;
   damaged.all_white_piece = 0;
   damaged.all_piece = 0;
-  compare_boards(board, damaged);
+  compare_boards(write_plain_notice, board, damaged);
   EXPECT_EQ(output.take(),
             "white test_all_piece != bitboard->all_piece\n"
             "white test_all_white_piece != bitboard->all_white_piece\n"
@@ -131,24 +131,24 @@ TEST_F(SelfTest, TheDriversChecksFireOnlyOnAMismatch) {
   Bitboard& b = board;
   const int32_t balance = int32_t(b.value_white_material) - int32_t(b.value_black_material);
   const Case cases[] = {
-      {[&] { check_material(b, balance); }, ""},
-      {[&] { check_material(b, balance + 100); }, "ERROR test_eval != bitboard->eval(in Iterative_Deepening)\n"},
+      {[&] { check_material(write_plain_notice, b, balance); }, ""},
+      {[&] { check_material(write_plain_notice, b, balance + 100); }, "ERROR test_eval != bitboard->eval(in Iterative_Deepening)\n"},
       {[&] {
          Bitboard c = b;
          c.value_black_material = 4000;
          c.value_white_material = 100;
-         check_material(c, -3900);
+         check_material(write_plain_notice, c, -3900);
        },
        ""},
-      {[&] { check_root_key(b, b.hash_key); }, ""},
-      {[&] { check_root_key(b, b.hash_key ^ 2); }, "\nERROR HESH Test_Deepening(in Iterative_Deepening) \n"},
-      {[&] { check_best_squares(e2e4, 12, 28); }, ""},
-      {[&] { check_best_squares(e2e4, 13, 28); }, "ERROR from(in Iterative_Deepening)\n"},
-      {[&] { check_best_squares(e2e4, 12, 20); }, "ERROR to(in Iterative_Deepening)\n"},
-      {[&] { check_best_squares(e2e4, 0, 0); },
+      {[&] { check_root_key(write_plain_notice, b, b.hash_key); }, ""},
+      {[&] { check_root_key(write_plain_notice, b, b.hash_key ^ 2); }, "\nERROR HESH Test_Deepening(in Iterative_Deepening) \n"},
+      {[&] { check_best_squares(write_plain_notice, e2e4, 12, 28); }, ""},
+      {[&] { check_best_squares(write_plain_notice, e2e4, 13, 28); }, "ERROR from(in Iterative_Deepening)\n"},
+      {[&] { check_best_squares(write_plain_notice, e2e4, 12, 20); }, "ERROR to(in Iterative_Deepening)\n"},
+      {[&] { check_best_squares(write_plain_notice, e2e4, 0, 0); },
        "ERROR from(in Iterative_Deepening)\nERROR to(in Iterative_Deepening)\n"},
-      {[&] { report_value_mismatch(true); }, "ERROR white value \n"},
-      {[&] { report_value_mismatch(false); }, "ERROR black value \n"},
+      {[&] { report_value_mismatch(write_plain_notice, true); }, "ERROR white value \n"},
+      {[&] { report_value_mismatch(write_plain_notice, false); }, "ERROR black value \n"},
   };
   for (const Case& c : cases) {
     c.check();

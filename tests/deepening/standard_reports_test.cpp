@@ -15,7 +15,6 @@
 #include "io/conversation.h"
 #include "io/output.h"
 #include "search/records.h"
-#include "standard_form.h"
 
 namespace valmo {
 namespace {
@@ -37,7 +36,6 @@ class StandardReports : public ::testing::Test {
  protected:
   void SetUp() override { search_state = SearchState{}; }
   void TearDown() override { search_state = SearchState{}; }
-  testing::StandardForm form;
   testing::OutputCapture output;
 };
 
@@ -133,12 +131,11 @@ TEST_F(StandardReports, NoticesAreInfoStringLinesAndValmosFormKeepsItsBytes) {
       {"\n \n", ""},
   };
   for (const Case& c : cases) {
-    write_notice(c.text);
+    write_notice(write_info_string_notice, c.text);
     EXPECT_EQ(output.take(), c.standard) << c.text;
   }
-  conversation.dialect = Dialect::VALMO;
   for (const Case& c : cases) {
-    write_notice(c.text);
+    write_notice(write_plain_notice, c.text);
     EXPECT_EQ(output.take(), c.text);
   }
 }
@@ -147,11 +144,11 @@ TEST_F(StandardReports, NoticesAreInfoStringLinesAndValmosFormKeepsItsBytes) {
 TEST_F(StandardReports, SelfTestFindingsAreNotices) {
   Bitboard board{}, copy{};
   copy.hash_key = 1;
-  compare_boards(copy, board);
-  check_root_key(board, 5);
-  check_material(board, 10);
-  check_best_squares(move_of("e2e4"), 0, 0);
-  report_value_mismatch(false);
+  compare_boards(write_info_string_notice, copy, board);
+  check_root_key(write_info_string_notice, board, 5);
+  check_material(write_info_string_notice, board, 10);
+  check_best_squares(write_info_string_notice, move_of("e2e4"), 0, 0);
+  report_value_mismatch(write_info_string_notice, false);
   EXPECT_EQ(output.take(),
             "info string white test_hash_key != bitboard->hash_key\n"
             "info string ERROR HESH Test_Deepening(in Iterative_Deepening)\n"

@@ -28,8 +28,8 @@
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/zobrist.h"
+#include "fuzz_target.h"
 #include "hash/hash.h"
-#include "io/conversation.h"
 #include "io/input.h"
 #include "io/output.h"
 #include "io/program_end.h"
@@ -40,6 +40,7 @@
 #include "uci/command_loop.h"
 #include "uci/go.h"
 #include "uci/numbers.h"
+#include "uci/search_lines.h"
 #include "uci/standard_loop.h"
 
 namespace valmo {
@@ -384,7 +385,6 @@ char line_buffer[LINE_CAPACITY];
 void run(Dialect dialect, const uint8_t* data, size_t size) {
   const bool standard = dialect == Dialect::STANDARD;
   reset_engine();
-  conversation.dialect = dialect;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::vector<std::string_view> lines = lines_of(text, dialect);
   input_from_memory(text.data(), text.size());
@@ -465,7 +465,6 @@ void run(Dialect dialect, const uint8_t* data, size_t size) {
   } catch (const Ended& e) {
     if (e.status != (standard ? 0 : 1)) finding("the program ended with an unexpected status", "");
   }
-  conversation.dialect = Dialect::VALMO;
   reset_engine();
 }
 

@@ -15,11 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "io/conversation.h"
-
-namespace valmo {
-void fuzz_one_input(Dialect dialect, const uint8_t* data, size_t size);
-}
+#include "fuzz_target.h"
 
 int main(int argc, char** argv) {
   using valmo::Dialect;

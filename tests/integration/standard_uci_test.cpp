@@ -25,7 +25,11 @@ using namespace std::chrono_literals;
 
 const std::string HANDSHAKE[] = {"id name Valmo " VALMO_VERSION, "id author Tarmil Quent",
                                  "option name Hash type spin default 1 min 1 max 1024",
-                                 "option name Move Overhead type spin default 10 min 0 max 5000", "uciok"};
+                                 "option name Clear Hash type button",
+                                 "option name MultiPV type spin default 1 min 1 max 64",
+                                 "option name Move Overhead type spin default 10 min 0 max 5000",
+                                 "option name Ponder type check default false",
+                                 "uciok"};
 
 const char* const MATE_IN_TWO = "7k/8/5K2/8/8/8/8/R7 w - - 0 1";  // 1. Kg6 (or Kf7) and Ra8 or Rh1 mate
 const char* const MATED_IN_ONE = "7k/R7/6K1/8/8/8/8/8 b - - 0 1";  // 1... Kg8 2. Ra8 mate
@@ -133,10 +137,14 @@ TEST(StandardUci, ConversationsGiveTheExpectedLines) {
        "uci\nisready\nposition startpos\ngo depth 2\n",
        with_handshake({"readyok", "readyok", "bestmove *"}, {"readyok", "bestmove *"}), nullptr},
       {"a search before anything else", "go depth 1\n", {"bestmove *"}, "depth 1 "},
-      {"setoption takes any case and echoes nothing",
+      {"setoption takes any case, clamps with a notice and ignores what it does not know",
        "setoption name hash value 8\nsetoption name HASH value 0\nsetoption name Hash value 2\n"
-       "setoption name Ponder value true\nsetoption name value 5\nsetoption\nisready\n",
-       {"readyok"}, nullptr},
+       "setoption name Ponder value true\nsetoption name value 5\nsetoption\nsetoption name Clear Hash\n"
+       "setoption name multipv value 99\nsetoption name Move Overhead value lots\nsetoption name Style value 3\n"
+       "isready\n",
+       {"info string Hash: 0 is outside 1 to 1024, set to 1", "info string MultiPV: 99 is outside 1 to 64, set to 64",
+        "info string Move Overhead: the value is not a number, the option stays as it was", "readyok"},
+       nullptr},
       {"stop, ponderhit and unknown lines outside a search go unanswered",
        "stop\nponderhit\ndebug on\nregister later\nfoo\nucifoo\n\n   \nisready\n", {"readyok"}, nullptr},
       {"quit ends the program", "isready\nquit\nisready\n", {"readyok"}, nullptr},

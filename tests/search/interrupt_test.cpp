@@ -23,6 +23,7 @@
 #include "search/interrupt.h"
 #include "search/records.h"
 #include "search_fixture.h"
+#include "uci/search_lines.h"
 
 namespace valmo {
 namespace {
@@ -47,6 +48,7 @@ class Poll : public testing::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    search_state.line_handler = valmo_search_line;  // as valmo's go command installs it
     search_state.stop_search = 0;
     search_state.time_limit = -20.0;
     read_clock(search_state.clock);

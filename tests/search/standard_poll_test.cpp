@@ -14,7 +14,7 @@
 #include "search/interrupt.h"
 #include "search/records.h"
 #include "search_fixture.h"
-#include "standard_form.h"
+#include "uci/search_lines.h"
 
 namespace valmo {
 namespace {
@@ -28,6 +28,7 @@ class StandardPoll : public testing::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    search_state.line_handler = standard_search_line;  // as valmo-uci's go command installs it
     previous_clock_ = set_wall_clock(fixed_wall_clock);
     wall_now = 50000000;
     search_state.stop_search = 0;
@@ -57,7 +58,6 @@ class StandardPoll : public testing::EngineTest {
     return -1;
   }
 
-  testing::StandardForm form;
   WallClock previous_clock_ = nullptr;
   std::string pending_;
 };
@@ -151,6 +151,7 @@ TEST_F(StandardPoll, AHeldBestmoveWaitsForStop) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
     search_state.guards.pondering = c.pondering;
+    search_state.stop_line_read = false;  // as the search's start leaves it
     input(c.input);
     EXPECT_EQ(ends([&] { wait_for_stop(search_state, c.until_stop); }), c.status);
     EXPECT_EQ(output.take(), c.output);

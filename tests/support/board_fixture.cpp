@@ -15,10 +15,9 @@
 namespace valmo::testing {
 
 Bitboard read_board(const std::string& fen) {
-  const std::string line = "position fen " + fen;
   Bitboard b;
   clear_board(b);
-  EXPECT_TRUE(read_fen(b, line.c_str(), line.size())) << fen;
+  EXPECT_TRUE(read_fen(b, fen.c_str(), fen.size())) << fen;
   return b;
 }
 

@@ -2,7 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Copyright (C) 2026 the Valmo developers
 # Every include in src/ points down the layers: io <- board <- eval <- hash <- search <-
-# deepening <- uci. Prints each include that points up and fails when there is one.
+# deepening <- uci. Prints each include that points up and fails when there is one. Also fails
+# when the search or the driver spells a command of the protocol or its answer to one in a
+# string (comments aside): they read lines and report, and the loops in uci give lines their
+# meaning.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
@@ -29,4 +32,10 @@ for dir in "${layers[@]}"; do
     fi
   done < <(grep -H '^#include "[a-z_]*/' src/"$dir"/* || true)
 done
+commands='uci|isready|readyok|setoption|ucinewgame|position|go|stop|ponderhit|quit'
+while IFS= read -r line; do
+  echo "$line: a protocol word below uci/"
+  bad=1
+done < <(awk '{ sub(/\/\/.*/, ""); print FILENAME ":" FNR ": " $0 }' src/search/* src/deepening/* |
+         grep -E "\"($commands)([ \\\"]|\$)" || true)
 exit "$bad"

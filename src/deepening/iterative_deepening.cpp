@@ -39,14 +39,11 @@ bool contains(const Move* moves, unsigned count, Move m) {
 // search returned before the stop flag was raised takes part: once a search is cut short, its
 // result and those of the moves after it (whose searches return at once) decide nothing.
 template <Side S>
-RootOutcome root_loop(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
-                      PvLine& pv_best_point, const Reporter& reporter, const RootPass& pass) {
+RootOutcome root_loop(SearchState& st, Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key,
+                      const Bitboard& board_copy, PvLine& pv_best_point, const Reporter& reporter,
+                      const RootPass& pass) {
   using T = SideTraits<S>;
   constexpr Side O = opposite(S);
-  // The driver's own records: the one instance, which the nodes below reach through their
-  // state argument. (Named here rather than passed in, so that the compiler sees every node
-  // work on the same record and addresses it directly.)
-  SearchState& st = search_state;
   int32_t best = T::worst;
   uint8_t best_index = 0, currmovenumber = 1;
   bool any_legal = false, pv_changed = false;
@@ -118,13 +115,15 @@ RootOutcome root_loop(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key,
   return {best, searched > 0};
 }
 
-RootOutcome root_loop_white(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
-                            PvLine& pv_best_point, const Reporter& reporter, const RootPass& pass) {
-  return root_loop<WHITE>(b, list, d, root_key, board_copy, pv_best_point, reporter, pass);
+RootOutcome root_loop_white(SearchState& st, Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key,
+                            const Bitboard& board_copy, PvLine& pv_best_point, const Reporter& reporter,
+                            const RootPass& pass) {
+  return root_loop<WHITE>(st, b, list, d, root_key, board_copy, pv_best_point, reporter, pass);
 }
-RootOutcome root_loop_black(Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
-                            PvLine& pv_best_point, const Reporter& reporter, const RootPass& pass) {
-  return root_loop<BLACK>(b, list, d, root_key, board_copy, pv_best_point, reporter, pass);
+RootOutcome root_loop_black(SearchState& st, Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key,
+                            const Bitboard& board_copy, PvLine& pv_best_point, const Reporter& reporter,
+                            const RootPass& pass) {
+  return root_loop<BLACK>(st, b, list, d, root_key, board_copy, pv_best_point, reporter, pass);
 }
 
 namespace {
@@ -227,8 +226,7 @@ TimePlan plan_time(const GoLimits& g, uint8_t colour_move, uint16_t game_key_las
   return {{MAX_ITERATION, budget, true}, -1.0, in_search < half_clock ? in_search : half_clock};
 }
 
-void iterative_deepening(Bitboard& b, const GoLimits& limits, const Reporter& reporter) {
-  SearchState& st = search_state;
+void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, const Reporter& reporter) {
   open_trace_file();
   const TimePlan plan = plan_time(limits, b.colour_move, st.key_history.game_key_last);
   const Allotment& allotment = plan.allotment;
@@ -279,8 +277,8 @@ void iterative_deepening(Bitboard& b, const GoLimits& limits, const Reporter& re
   PvLine pv_best_point{};
   Bitboard board_copy;
   auto pass = [&](PvLine& point, const RootPass& p) {
-    return side == WHITE ? root_loop_white(b, list, st.iteration_depth, root_key, board_copy, point, reporter, p)
-                         : root_loop_black(b, list, st.iteration_depth, root_key, board_copy, point, reporter, p);
+    return side == WHITE ? root_loop_white(st, b, list, st.iteration_depth, root_key, board_copy, point, reporter, p)
+                         : root_loop_black(st, b, list, st.iteration_depth, root_key, board_copy, point, reporter, p);
   };
   for (unsigned d = 1; d <= allotment.depth_limit; ++d) {
     if (mate || d > MAX_ITERATION || st.stop_search) break;

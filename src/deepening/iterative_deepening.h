@@ -72,8 +72,9 @@ TimePlan plan_time(const GoLimits& limits, uint8_t colour_move, uint16_t game_ke
 // The most lines an iteration keeps.
 constexpr unsigned MAX_LINES = 64;
 
-// Searches, reporting through the program's form of the conversation.
-void iterative_deepening(Bitboard& board, const GoLimits& limits, const Reporter& reporter);
+// Searches with the engine's search records, reporting through the program's form of the
+// conversation.
+void iterative_deepening(SearchState& state, Bitboard& board, const GoLimits& limits, const Reporter& reporter);
 
 // What one iteration over the root moves decided: the best score of its searched moves
 // (white's view), and whether it decided anything at all. An iteration cut short before any
@@ -100,11 +101,11 @@ struct RootPass {
 // reports each searched one, writes every entry's score back into the list, stores the best
 // move at the root key and leaves the iteration's line in best_line. `pv_best_point` holds the
 // line of the move that last became best, from this iteration or the one before.
-RootOutcome root_loop_white(Bitboard& board, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
-                            PvLine& pv_best_point, const Reporter& reporter = VALMO_REPORTER,
+RootOutcome root_loop_white(SearchState& state, Bitboard& board, MoveList& list, uint8_t d, uint64_t root_key,
+                            const Bitboard& board_copy, PvLine& pv_best_point, const Reporter& reporter = VALMO_REPORTER,
                             const RootPass& pass = RootPass{});
-RootOutcome root_loop_black(Bitboard& board, MoveList& list, uint8_t d, uint64_t root_key, const Bitboard& board_copy,
-                            PvLine& pv_best_point, const Reporter& reporter = VALMO_REPORTER,
+RootOutcome root_loop_black(SearchState& state, Bitboard& board, MoveList& list, uint8_t d, uint64_t root_key,
+                            const Bitboard& board_copy, PvLine& pv_best_point, const Reporter& reporter = VALMO_REPORTER,
                             const RootPass& pass = RootPass{});
 
 }  // namespace valmo

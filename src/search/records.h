@@ -95,7 +95,9 @@ struct SearchState {
   uint64_t quiescence_visits;
 };
 
-// The one instance for the whole run; "position" writes its game history, "go" searches.
+// The one instance for the whole run. Only the command loops' layer (uci/) names it: the
+// position command writes its game history there, the go command hands it to the driver, and
+// below that it is always a parameter.
 extern SearchState search_state;
 
 // Before the first iteration: no stop request, the poll counter at 0, no completed nodes, the

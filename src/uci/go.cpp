@@ -139,7 +139,7 @@ void standard_go(Bitboard& board, const char* line, size_t length, const Standar
   read_searchmoves(board, line, length, g);
   hash_table.new_search_hash();
   search_state.line_handler = standard_search_line;
-  iterative_deepening(board, g, STANDARD_REPORTER);
+  iterative_deepening(search_state, board, g, STANDARD_REPORTER);
 }
 
 void parse_go(Bitboard& board, const char* line, size_t length) {
@@ -151,7 +151,7 @@ void parse_go(Bitboard& board, const char* line, size_t length) {
   }
   hash_table.new_search_hash();
   search_state.line_handler = valmo_search_line;
-  iterative_deepening(board, g, VALMO_REPORTER);
+  iterative_deepening(search_state, board, g, VALMO_REPORTER);
 }
 
 }  // namespace valmo

@@ -536,8 +536,8 @@ class RootLoop : public testing::EngineTest {
   int32_t run(uint8_t depth) {
     const Bitboard copy = board;
     PvLine point{};
-    return (board.colour_move ? root_loop_white(board, list, depth, root_key, copy, point)
-                              : root_loop_black(board, list, depth, root_key, copy, point))
+    return (board.colour_move ? root_loop_white(search_state, board, list, depth, root_key, copy, point)
+                              : root_loop_black(search_state, board, list, depth, root_key, copy, point))
         .best;
   }
 
@@ -661,8 +661,8 @@ TEST_F(RootLoop, AfterAStopEveryMoveIsStillAnnouncedUnderTheSameNumberAndDecides
     kept.moves[0] = list.moves[first_legal];
     kept.length = 1;
     kept.score_move = 123;
-    const RootOutcome outcome = board.colour_move ? root_loop_white(board, list, 3, root_key, copy, kept)
-                                                  : root_loop_black(board, list, 3, root_key, copy, kept);
+    const RootOutcome outcome = board.colour_move ? root_loop_white(search_state, board, list, 3, root_key, copy, kept)
+                                                  : root_loop_black(search_state, board, list, 3, root_key, copy, kept);
     EXPECT_FALSE(outcome.decided) << fen;
     EXPECT_EQ(search_state.pv_lines.best_line.length, 1u) << fen;
     EXPECT_EQ(search_state.pv_lines.best_line.moves[0], list.moves[first_legal]) << fen;

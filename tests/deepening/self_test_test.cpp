@@ -168,7 +168,7 @@ TEST_F(SelfTest, TheRootLoopComparesTheBoardWithItsCopy) {
     Bitboard copy = board;
     if (damaged) copy.castling_K = 0;
     PvLine point{};
-    root_loop_black(board, list, 2, root_key, copy, point);
+    root_loop_black(search_state, board, list, 2, root_key, copy, point);
     const std::string out = output.take();
     const size_t first = out.find("white test_");
     if (damaged) {

@@ -25,8 +25,10 @@
 // counts the lines beginning with "ERROR" (the engine's own self-test), all "score cp 0" lines
 // and those that end a search whose earlier iteration scored otherwise, and the wall share of
 // the mover's clock of each move. DIR/games.pgn holds the games, DIR/game-K.log each game's
-// exchange without the per-move progress lines, DIR/summary.json the figures. Exit status 0
-// when the first engine had no fault, 1 otherwise, 2 when the match could not run.
+// exchange without the per-move progress lines, DIR/summary.json the figures. On a loaded
+// machine run it as root under "nice -n -10", so that its own delays (reported at the end)
+// stay out of the engines' times. Exit status 0 when the first engine had no fault, 1
+// otherwise, 2 when the match could not run.
 'use strict';
 
 const { spawn } = require('node:child_process');
@@ -36,7 +38,7 @@ const path = require('node:path');
 
 function usage(message) {
   if (message) console.error(message);
-  const text = fs.readFileSync(__filename, 'utf8').split('\n').slice(2, 29);
+  const text = fs.readFileSync(__filename, 'utf8').split('\n').slice(2, 31);
   console.error(text.map(line => line.replace(/^\/\/ ?/, '')).join('\n'));
   process.exit(2);
 }
@@ -129,6 +131,20 @@ function opening(index) {
 
 // ---- one engine process
 const SLACK_MS = 25;
+
+// This process times every move, so a stall of its own (it shares the processors too) would
+// count against the engine thinking then. A timer due every 10 ms notes each delay over 50 ms;
+// a loss on time says how much of its move this process itself was held up.
+const stalls = [];
+let tick = performance.now();
+setInterval(() => {
+  const now = performance.now();
+  if (now - tick > 60) stalls.push({ from: tick + 10, to: now });
+  tick = now;
+}, 10).unref();
+function stalledWithin(from, to) {
+  return stalls.reduce((sum, s) => sum + Math.max(0, Math.min(to, s.to) - Math.max(from, s.from)), 0);
+}
 
 class Engine {
   constructor(conf, cpuSpec, log) {
@@ -261,7 +277,9 @@ async function think(e, side, board, history, clocks, stats, xbState) {
   if (elapsed > own / 2 + SLACK_MS) stats.overHalf++;
   if (scoreLines.length >= 2 && scoreLines[scoreLines.length - 1] === 0 &&
       scoreLines[scoreLines.length - 2] !== 0) stats.cp0Jumps++;
-  if (flagged || elapsed > own) return { fault: 'time', timeLoss: true, elapsed };
+  if (flagged || elapsed > own) {
+    return { fault: 'time', timeLoss: true, elapsed, own, stalled: stalledWithin(start, item.at) };
+  }
   const text = item.line.trim();
   if (e.conf.proto === 'xboard') {
     e.send('force');
@@ -329,7 +347,8 @@ async function playGame(number, openingMoves, whiteIndex, cpuSpec, totals) {
         if (mateMaterial(board, colour)) { result = lose; stats[side].timeLosses++; }
         else result = '1/2-1/2';
         reason = `${name} lost on time${r.fault === 'hang' ? ' (no move 5 s later)' : ''}` +
-          (r.elapsed ? ` (${r.elapsed.toFixed(0)} ms of ${clocks[side].toFixed(0)})` : '');
+          (r.elapsed ? ` (${r.elapsed.toFixed(0)} ms of ${r.own.toFixed(0)}, this runner ` +
+            `stalled ${r.stalled.toFixed(0)} ms of it)` : '');
         if (result === '1/2-1/2') reason += ', the other side cannot mate';
       } else if (r.fault === 'resign') {
         result = lose; reason = `${name} resigned`;
@@ -420,6 +439,8 @@ async function main() {
         `${s.cp0Lines}, searches ending on cp 0 after another score ${s.cp0Jumps}` : ''));
     for (const sample of s.errorSamples) console.log(`  e.g. ${sample}`);
   }
+  const longest = stalls.reduce((m, s) => Math.max(m, s.to - s.from), 0);
+  console.log(`this runner: ${stalls.length} stalls over 50 ms, the longest ${longest.toFixed(0)} ms`);
   const faults = results.flatMap(r => r.faults.map(f => `game ${r.number}: ${f}`));
   for (const f of faults) console.log(`fault: ${f}`);
   fs.writeFileSync(path.join(conf.out, 'summary.json'), JSON.stringify({

@@ -162,13 +162,9 @@ class Engine {
     this.proc.on('exit', () => { this.exited = true; this.wake(); });
   }
   onData(text, at) {
-    this.pending += text;
-    let nl;
-    while ((nl = this.pending.indexOf('\n')) >= 0) {
-      const line = this.pending.slice(0, nl).replace(/\r$/, '');
-      this.pending = this.pending.slice(nl + 1);
-      this.lines.push({ line, at });
-    }
+    const parts = (this.pending + text).split('\n');
+    this.pending = parts.pop();
+    for (const part of parts) this.lines.push({ line: part.replace(/\r$/, ''), at });
     this.wake();
   }
   wake() { const w = this.waiters; this.waiters = []; for (const f of w) f(); }
@@ -181,9 +177,16 @@ class Engine {
     const deadline = performance.now() + ms;
     for (;;) {
       while (this.lines.length) {
-        const item = this.lines.shift();
-        if (test(item.line)) { this.log(`< ${this.conf.name}: ${item.line}`); return item; }
-        if (seen) seen(item.line);
+        const lines = this.lines;
+        this.lines = [];
+        for (let k = 0; k < lines.length; k++) {
+          if (test(lines[k].line)) {
+            this.lines = lines.slice(k + 1).concat(this.lines);
+            this.log(`< ${this.conf.name}: ${lines[k].line}`);
+            return lines[k];
+          }
+          if (seen) seen(lines[k].line);
+        }
       }
       if (this.exited) return null;
       const left = deadline - performance.now();

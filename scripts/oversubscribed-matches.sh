@@ -13,6 +13,8 @@
 # DIR is where chess.js is installed), all with the same openings, one after the other: each
 # opponent with each overhead. The run folders go under OUT (default a new folder in /tmp);
 # each match's report is printed as it ends, its games listed in OUT/OPPONENT-overhead-O.txt.
+# To play the overheads side by side under the same load, start one run per overhead at once,
+# each on its own processors (--overheads 10 --cpus 4-7 and --overheads 100 --cpus 8-11).
 # Needs node, taskset, and Debian's fairymax and stockfish packages.
 set -euo pipefail
 
@@ -34,7 +36,7 @@ while [ $# -gt 0 ]; do
     --elo) elo="$2"; shift 2 ;;
     --tc) tc="$2"; shift 2 ;;
     --out) out="$2"; shift 2 ;;
-    -h|--help) sed -n 2,16p "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n 2,18p "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) engine="$1"; shift ;;
   esac
@@ -67,7 +69,9 @@ for opponent in fairymax stockfish; do
              --option "UCI_Elo=$elo" --option Threads=1 --option Hash=16)
     fi
     echo "== valmo-uci (Move Overhead $overhead) against $opponent, $concurrency at once on $cpus"
-    node "$here/engine_match.js" --chessjs "$chessjs" --games "$games" \
+    # Above the engines' priority (as root; otherwise nice only warns), so that the runner's
+    # own delays stay out of the times it takes.
+    nice -n -10 node "$here/engine_match.js" --chessjs "$chessjs" --games "$games" \
       --concurrency "$concurrency" --cpus "$cpus" --tc "$tc" --seed 1 \
       --out "$out/$opponent-overhead-$overhead" \
       --engine "valmo-uci-mo$overhead" "$engine" --option "Move Overhead=$overhead" \

@@ -92,8 +92,8 @@ const { Chess } = require(chessModule);
 function cpuList(text) {
   const cpus = [];
   for (const part of text.split(',').filter(Boolean)) {
-    const [a, b] = part.split('-').map(Number);
-    for (let c = a; c <= (Number.isNaN(b) || b === undefined ? a : b); c++) cpus.push(c);
+    const [a, b = a] = part.split('-').map(Number);
+    for (let c = a; c <= b; c++) cpus.push(c);
   }
   return cpus;
 }
@@ -298,14 +298,17 @@ async function think(e, side, board, history, clocks, stats, xbState) {
   return { move: played.lan, san: played.san, elapsed };
 }
 
-function mateMaterial(board, colour) {  // whether colour could still mate at all
-  let minors = 0;
+// Whether colour could still mate by some series of legal moves: a lone minor piece can when
+// the other side has more than its king to block its own king with.
+function mateMaterial(board, colour) {
+  let minors = 0, others = 0;
   for (const row of board.board()) for (const sq of row) {
-    if (!sq || sq.color !== colour) continue;
+    if (!sq || sq.type === 'k') continue;
+    if (sq.color !== colour) { others++; continue; }
     if ('pqr'.includes(sq.type)) return true;
-    if ('nb'.includes(sq.type)) minors++;
+    minors++;
   }
-  return minors >= 2;
+  return minors >= 2 || (minors === 1 && others > 0);
 }
 
 async function playGame(number, openingMoves, whiteIndex, cpuSpec, totals) {
@@ -365,10 +368,7 @@ async function playGame(number, openingMoves, whiteIndex, cpuSpec, totals) {
     clocks[side] += conf.incMs - r.elapsed;
     history.push(r.move);
   }
-  for (const e of engines) {
-    if (!e) continue;
-    e.send(e.conf.proto === 'uci' ? 'quit' : 'quit');
-  }
+  for (const e of engines) if (e) e.send('quit');
   await new Promise(resolve => setTimeout(resolve, 300));
   for (const e of engines) if (e) e.kill();
   log(`result ${result} (${reason})`);

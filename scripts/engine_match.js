@@ -143,7 +143,8 @@ setInterval(() => {
   tick = now;
 }, 10).unref();
 function stalledWithin(from, to) {
-  return stalls.reduce((sum, s) => sum + Math.max(0, Math.min(to, s.to) - Math.max(from, s.from)), 0);
+  const overlap = s => Math.max(0, Math.min(to, s.to) - Math.max(from, s.from));
+  return stalls.reduce((sum, s) => sum + overlap(s), 0);
 }
 
 class Engine {
@@ -255,7 +256,8 @@ async function think(e, side, board, history, clocks, stats, xbState) {
     e.send(history.length ? `position startpos moves ${history.join(' ')}` : 'position startpos');
     const inc = conf.incMs ? ` winc ${conf.incMs} binc ${conf.incMs}` : '';
     start = performance.now();
-    e.send(`go wtime ${Math.max(1, Math.round(wb[0]))} btime ${Math.max(1, Math.round(wb[1]))}${inc}`);
+    const [wtime, btime] = wb.map(ms => Math.max(1, Math.round(ms)));
+    e.send(`go wtime ${wtime} btime ${btime}${inc}`);
     pattern = l => /^bestmove\b/.test(l.trim());
   } else {
     for (const m of history.slice(xbState.sent)) e.send(m);
@@ -292,7 +294,11 @@ async function think(e, side, board, history, clocks, stats, xbState) {
   const m = /^([a-h][1-8])([a-h][1-8])([qrbn]?)$/.exec(mv);
   let played = null;
   if (m) {
-    try { played = board.move({ from: m[1], to: m[2], promotion: m[3] || undefined }); } catch { played = null; }
+    try {
+      played = board.move({ from: m[1], to: m[2], promotion: m[3] || undefined });
+    } catch {
+      played = null;
+    }
   }
   if (!played) { stats.illegal++; return { fault: 'illegal', move: mv }; }
   return { move: played.lan, san: played.san, elapsed };
@@ -309,6 +315,17 @@ function mateMaterial(board, colour) {
     minors++;
   }
   return minors >= 2 || (minors === 1 && others > 0);
+}
+
+// [result, reason] when the game is over by the rules or the move limit, else null.
+function ending(board, plies) {
+  if (board.isCheckmate()) return [board.turn() === 'w' ? '0-1' : '1-0', 'checkmate'];
+  if (board.isStalemate()) return ['1/2-1/2', 'stalemate'];
+  if (board.isInsufficientMaterial()) return ['1/2-1/2', 'insufficient material'];
+  if (board.isThreefoldRepetition()) return ['1/2-1/2', 'threefold repetition'];
+  if (board.isDrawByFiftyMoves()) return ['1/2-1/2', 'fifty moves'];
+  if (plies >= conf.maxPlies) return ['1/2-1/2', 'move limit'];
+  return null;
 }
 
 async function playGame(number, openingMoves, whiteIndex, cpuSpec, totals) {
@@ -337,12 +354,8 @@ async function playGame(number, openingMoves, whiteIndex, cpuSpec, totals) {
   const xbState = [{ sent: 0 }, { sent: 0 }];
   const faults = [];
   while (!result) {
-    if (board.isCheckmate()) { result = board.turn() === 'w' ? '0-1' : '1-0'; reason = 'checkmate'; break; }
-    if (board.isStalemate()) { result = '1/2-1/2'; reason = 'stalemate'; break; }
-    if (board.isInsufficientMaterial()) { result = '1/2-1/2'; reason = 'insufficient material'; break; }
-    if (board.isThreefoldRepetition()) { result = '1/2-1/2'; reason = 'threefold repetition'; break; }
-    if (board.isDrawByFiftyMoves()) { result = '1/2-1/2'; reason = 'fifty moves'; break; }
-    if (history.length >= conf.maxPlies) { result = '1/2-1/2'; reason = 'move limit'; break; }
+    const end = ending(board, history.length);
+    if (end) { [result, reason] = end; break; }
     const side = board.turn() === 'w' ? 0 : 1;
     const r = await think(engines[side], side, board, history, clocks, stats[side], xbState[side]);
     const name = order[side].name;
@@ -360,7 +373,8 @@ async function playGame(number, openingMoves, whiteIndex, cpuSpec, totals) {
         result = lose; reason = `${name} resigned`;
       } else {
         result = lose;
-        reason = r.fault === 'illegal' ? `${name} played an illegal move "${r.move}"` : `${name} crashed`;
+        reason = r.fault === 'illegal' ? `${name} played an illegal move "${r.move}"`
+          : `${name} crashed`;
       }
       if (r.fault !== 'resign') faults.push(reason);
       break;
@@ -376,14 +390,17 @@ async function playGame(number, openingMoves, whiteIndex, cpuSpec, totals) {
   // PGN from the moves played
   const pgnBoard = new Chess();
   const sans = [];
-  for (const mv of history) sans.push(pgnBoard.move({ from: mv.slice(0, 2), to: mv.slice(2, 4), promotion: mv[4] }).san);
+  for (const mv of history) {
+    sans.push(pgnBoard.move({ from: mv.slice(0, 2), to: mv.slice(2, 4), promotion: mv[4] }).san);
+  }
   let text = '';
   sans.forEach((s, i) => { text += (i % 2 === 0 ? `${i / 2 + 1}. ` : '') + s + ' '; });
   const pgn = `[Event "engine match"]\n[Round "${number}"]\n[White "${order[0].name}"]\n` +
     `[Black "${order[1].name}"]\n[Result "${result}"]\n[Termination "${reason}"]\n` +
     `[TimeControl "${conf.baseMs / 1000}+${conf.incMs / 1000}"]\n\n${text}${result}\n\n`;
   fs.appendFileSync(path.join(conf.out, 'games.pgn'), pgn);
-  return { number, white: order[0].name, black: order[1].name, result, reason, plies: history.length, faults };
+  const plies = history.length;
+  return { number, white: order[0].name, black: order[1].name, result, reason, plies, faults };
 }
 
 function elo(w, d, l) {
@@ -417,7 +434,8 @@ async function main() {
       const job = jobs[next++];
       const r = await playGame(job.number, job.moves, job.whiteIndex, cpuSpec, totals);
       results.push(r);
-      console.log(`game ${r.number}: ${r.white} - ${r.black} ${r.result} (${r.reason}), ${r.plies} plies`);
+      console.log(`game ${r.number}: ${r.white} - ${r.black} ${r.result} (${r.reason}), ` +
+        `${r.plies} plies`);
     }
   }
   await Promise.all([...Array(conf.concurrency).keys()].map(worker));
@@ -431,19 +449,22 @@ async function main() {
   const e = elo(w, d, l);
   const secs = ((performance.now() - started) / 1000).toFixed(0);
   console.log(`the match took ${secs} s`);
-  console.log(`${a.name} against ${b.name}: +${w} =${d} -${l} of ${results.length}, score ${(100 * e.score).toFixed(1)}%, ` +
-    `Elo ${e.elo.toFixed(0)} (95%: ${e.lo.toFixed(0)} to ${e.hi.toFixed(0)}, ±${((e.hi - e.lo) / 2).toFixed(0)})`);
+  console.log(`${a.name} against ${b.name}: +${w} =${d} -${l} of ${results.length}, ` +
+    `score ${(100 * e.score).toFixed(1)}%, Elo ${e.elo.toFixed(0)} ` +
+    `(95%: ${e.lo.toFixed(0)} to ${e.hi.toFixed(0)}, ±${((e.hi - e.lo) / 2).toFixed(0)})`);
   for (let k = 0; k < 2; k++) {
     const s = totals[k];
-    console.log(`${conf.engines[k].name}: losses on time ${s.timeLosses}, illegal moves ${s.illegal}, ` +
-      `crashes ${s.crashes}, hangs ${s.hangs}; ${s.moves} moves, worst wall share of own clock ` +
+    console.log(`${conf.engines[k].name}: losses on time ${s.timeLosses}, ` +
+      `illegal moves ${s.illegal}, crashes ${s.crashes}, hangs ${s.hangs}; ${s.moves} moves, ` +
+      `worst wall share of own clock ` +
       `${s.worstShare.toFixed(2)}, ${s.overHalf} over half the clock + ${SLACK_MS} ms` +
       (conf.engines[k].proto === 'uci' ? `; "ERROR" lines ${s.errorLines}, "score cp 0" lines ` +
         `${s.cp0Lines}, searches ending on cp 0 after another score ${s.cp0Jumps}` : ''));
     for (const sample of s.errorSamples) console.log(`  e.g. ${sample}`);
   }
   const longest = stalls.reduce((m, s) => Math.max(m, s.to - s.from), 0);
-  console.log(`this runner: ${stalls.length} stalls over 50 ms, the longest ${longest.toFixed(0)} ms`);
+  console.log(`this runner: ${stalls.length} stalls over 50 ms, ` +
+    `the longest ${longest.toFixed(0)} ms`);
   const faults = results.flatMap(r => r.faults.map(f => `game ${r.number}: ${f}`));
   for (const f of faults) console.log(`fault: ${f}`);
   fs.writeFileSync(path.join(conf.out, 'summary.json'), JSON.stringify({

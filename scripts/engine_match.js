@@ -148,14 +148,14 @@ function stalledWithin(from, to) {
 }
 
 class Engine {
-  constructor(conf, cpuSpec, log) {
+  constructor(conf, pinTo, log) {
     this.conf = conf;
     this.log = log;
     this.lines = [];
     this.waiters = [];
     this.pending = '';
     this.exited = false;
-    this.proc = spawn('taskset', ['-c', cpuSpec, conf.path], {
+    this.proc = spawn('taskset', ['-c', pinTo, conf.path], {
       cwd: path.dirname(conf.path), stdio: ['pipe', 'pipe', 'ignore'],
     });
     this.proc.stdin.on('error', () => {});
@@ -208,8 +208,8 @@ function emptyStats() {
   };
 }
 
-async function startEngine(engineConf, cpuSpec, log) {
-  const e = new Engine(engineConf, cpuSpec, log);
+async function startEngine(engineConf, pinTo, log) {
+  const e = new Engine(engineConf, pinTo, log);
   if (engineConf.proto === 'uci') {
     e.send('uci');
     if (!(await e.expect(l => l.trim() === 'uciok', 10000))) return null;
@@ -328,7 +328,7 @@ function ending(board, plies) {
   return null;
 }
 
-async function playGame(number, openingMoves, whiteIndex, cpuSpec, totals) {
+async function playGame(number, openingMoves, whiteIndex, pinTo, totals) {
   const logLines = [];
   const log = line => logLines.push(`${(performance.now() / 1000).toFixed(3)} ${line}`);
   const order = [conf.engines[whiteIndex], conf.engines[1 - whiteIndex]];
@@ -336,7 +336,7 @@ async function playGame(number, openingMoves, whiteIndex, cpuSpec, totals) {
   const engines = [];
   let result = null, reason = '';
   for (let s = 0; s < 2; s++) {
-    const e = await startEngine(order[s], cpuSpec, log);
+    const e = await startEngine(order[s], pinTo, log);
     if (!e) {
       stats[s].crashes++;
       result = s === 0 ? '0-1' : '1-0';
@@ -429,10 +429,10 @@ async function main() {
   let next = 0;
   const started = performance.now();
   async function worker(slot) {
-    const cpuSpec = conf.spread ? String(cpus[slot % cpus.length]) : cpus.join(',');
+    const pinTo = conf.spread ? String(cpus[slot % cpus.length]) : cpus.join(',');
     while (next < jobs.length) {
       const job = jobs[next++];
-      const r = await playGame(job.number, job.moves, job.whiteIndex, cpuSpec, totals);
+      const r = await playGame(job.number, job.moves, job.whiteIndex, pinTo, totals);
       results.push(r);
       console.log(`game ${r.number}: ${r.white} - ${r.black} ${r.result} (${r.reason}), ` +
         `${r.plies} plies`);

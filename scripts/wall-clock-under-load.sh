@@ -3,27 +3,36 @@
 # Copyright (C) 2026 the Valmo developers
 # How much of a short clock one move takes on the wall when the engine shares its processor.
 #
-#   scripts/wall-clock-under-load.sh [ENGINE] [--cpu N]
+#   scripts/wall-clock-under-load.sh [ENGINE] [--cpu N] [--movetime "MS ..."]
+#                                    [--option 'Name=Value']...
 #
-# ENGINE defaults to ./build/valmo. The engine and a busy loop started here are both pinned
-# with taskset to one processor (by default the last one this shell may use), so the engine
-# gets roughly half of it. For each position and clock the script sends "position ..." and
-# "go wtime T btime T [winc I binc I]" and times, on the monotonic clock, the span from writing
-# the go line to reading the bestmove line; "ucinewgame" before each position empties the
-# engine's table, so that no move is merely read back from an earlier search. The target for
-# a move is half the mover's clock plus 25 ms. One line per move, then a summary; the exit
-# status is 1 when any move is over the target (2 when the run itself failed).
+# ENGINE defaults to ./build/valmo; ./build/valmo-uci is measured the same way. The engine
+# and a busy loop started here are both pinned with taskset to one processor (by default the
+# last one this shell may use), so the engine gets roughly half of it. For each position and
+# clock the script sends "position ..." and "go wtime T btime T [winc I binc I]" and times, on
+# the monotonic clock, the span from writing the go line to reading the bestmove line;
+# "ucinewgame" before each position empties the engine's table, so that no move is merely read
+# back from an earlier search. The target for a move is half the mover's clock plus 25 ms.
+# With --movetime the clocks give way to "go movetime MS" for each of the times listed, and
+# the target is MS plus 25 ms. Each --option is sent as "setoption name Name value Value"
+# after the handshake (e.g. 'Move Overhead=100'; without one the engine keeps its defaults).
+# One line per move, then a summary; the exit status is 1 when any move is over the target
+# (2 when the run itself failed).
 #
 # Needs bash, python3 (standard library only) and taskset (util-linux).
 set -euo pipefail
 
 engine=./build/valmo
 cpu=""
+movetimes=""
+options=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --cpu) cpu="$2"; shift 2 ;;
     --cpu=*) cpu="${1#--cpu=}"; shift ;;
-    -h|--help) sed -n 2,14p "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --movetime) movetimes="$2"; shift 2 ;;
+    --option) options+=("$2"); shift 2 ;;
+    -h|--help) sed -n 2,20p "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) engine="$1"; shift ;;
   esac
 done
@@ -54,7 +63,8 @@ taskset -c "$cpu" bash -c 'while :; do :; done' &
 busy_pid=$!
 
 set +e
-ENGINE="$engine" CPU="$cpu" python3 - <<'PY'
+ENGINE="$engine" CPU="$cpu" MOVETIMES="$movetimes" \
+  OPTIONS="$(printf '%s\n' "${options[@]+"${options[@]}"}")" python3 - <<'PY'
 import os, select, subprocess, sys, time
 
 # name, position command. Varied on purpose: the opening, a tactical middlegame, and later
@@ -86,6 +96,7 @@ POSITIONS = [
     ("queen-end-130", "position startpos moves " + GAME),
 ]
 CLOCKS_MS = [1000, 400, 200, 120, 60]
+MOVETIMES_MS = [int(t) for t in os.environ["MOVETIMES"].split()]
 INCREMENTS_MS = [100, 10, 0]  # 100 ms as in the 10 s + 0.1 s match, where a low clock meets it
 SLACK_MS = 25
 GIVE_UP_S = 30.0  # a search still running after this is stopped and counted as failed
@@ -134,58 +145,73 @@ if read_until(b"uciok", time.monotonic() + 10)[0] is None:
     print("the engine did not answer uci", file=sys.stderr)
     sys.exit(2)
 
+for option in filter(None, os.environ["OPTIONS"].split("\n")):
+    name, _, value = option.partition("=")
+    send(f"setoption name {name} value {value}")
+
+# (clock, increment, go line, target): each position is searched once for each.
+if MOVETIMES_MS:
+    TRIALS = [(t, 0, f"go movetime {t}", t + SLACK_MS) for t in MOVETIMES_MS]
+    target_text = f"the move time + {SLACK_MS} ms"
+else:
+    TRIALS = [(clock, inc,
+               f"go wtime {clock} btime {clock}" + (f" winc {inc} binc {inc}" if inc else ""),
+               clock / 2 + SLACK_MS) for clock in CLOCKS_MS for inc in INCREMENTS_MS]
+    target_text = f"half the mover's clock + {SLACK_MS} ms"
+
 print(f"engine {os.environ['ENGINE']} and a busy loop pinned to processor {os.environ['CPU']}")
-print(f"target: half the mover's clock + {SLACK_MS} ms, timed from writing go to reading bestmove")
-print(f"{'position':<14} {'clock':>6} {'inc':>4} {'wall_ms':>8} {'share':>6}  within")
+if os.environ["OPTIONS"].strip():
+    print("options: " + ", ".join(filter(None, os.environ["OPTIONS"].split("\n"))))
+print(f"target: {target_text}, timed from writing go to reading bestmove")
+budget = "move time" if MOVETIMES_MS else "clock"
+print(f"{'position':<14} {budget.split()[-1]:>6} {'inc':>4} {'wall_ms':>8} {'share':>6}  within")
 moves = over = failed = 0
 worst = 0.0
 for name, position in POSITIONS:
-    for clock in CLOCKS_MS:
-        for inc in INCREMENTS_MS:
-            send("ucinewgame")  # an empty table: each move is searched afresh, not read back
-            send(position)
-            send("isready")
-            before = []
-            if read_until(b"readyok", time.monotonic() + 10, before)[0] is None:
-                print("the engine did not answer isready", file=sys.stderr)
-                sys.exit(2)
-            said = [line.strip() for line in before if line.strip()]
-            if any(line.startswith("WARNING") for line in said):  # the position was refused
-                print(f"{name}: the engine answered the position with: {' | '.join(said)}",
-                      file=sys.stderr)
-                sys.exit(2)
-            if said:  # printed after the previous bestmove
-                print(f"  (after that move the engine printed: {' | '.join(said)})")
-            go = f"go wtime {clock} btime {clock}" + (f" winc {inc} binc {inc}" if inc else "")
-            start = time.monotonic()
-            send(go)
-            line, got_at = read_until(b"bestmove", start + GIVE_UP_S)
-            moves += 1
-            if line is None and engine.poll() is not None:
-                print(f"{name:<14} {clock:>6} {inc:>4}: the engine ended (status {engine.returncode})"
-                      " without a bestmove", file=sys.stderr)
-                sys.exit(2)
-            if line is None:
-                failed += 1
-                over += 1
-                print(f"{name:<14} {clock:>6} {inc:>4} {'none':>8} {'-':>6}  NO (no bestmove)")
-                send("stop")
-                read_until(b"bestmove", time.monotonic() + 5)
-                continue
-            wall_ms = (got_at - start) * 1000.0
-            share = wall_ms / clock
-            ok = wall_ms <= clock / 2 + SLACK_MS
-            worst = max(worst, share)
-            over += not ok
-            print(f"{name:<14} {clock:>6} {inc:>4} {wall_ms:>8.1f} {share:>6.2f}  {'yes' if ok else 'NO'}",
-                  flush=True)
+    for clock, inc, go, target in TRIALS:
+        send("ucinewgame")  # an empty table: each move is searched afresh, not read back
+        send(position)
+        send("isready")
+        before = []
+        if read_until(b"readyok", time.monotonic() + 10, before)[0] is None:
+            print("the engine did not answer isready", file=sys.stderr)
+            sys.exit(2)
+        said = [line.strip() for line in before if line.strip()]
+        if any(line.startswith("WARNING") for line in said):  # the position was refused
+            print(f"{name}: the engine answered the position with: {' | '.join(said)}",
+                  file=sys.stderr)
+            sys.exit(2)
+        if said:  # printed after the previous bestmove
+            print(f"  (after that move the engine printed: {' | '.join(said)})")
+        start = time.monotonic()
+        send(go)
+        line, got_at = read_until(b"bestmove", start + GIVE_UP_S)
+        moves += 1
+        if line is None and engine.poll() is not None:
+            print(f"{name:<14} {clock:>6} {inc:>4}: the engine ended (status {engine.returncode})"
+                  " without a bestmove", file=sys.stderr)
+            sys.exit(2)
+        if line is None:
+            failed += 1
+            over += 1
+            print(f"{name:<14} {clock:>6} {inc:>4} {'none':>8} {'-':>6}  NO (no bestmove)")
+            send("stop")
+            read_until(b"bestmove", time.monotonic() + 5)
+            continue
+        wall_ms = (got_at - start) * 1000.0
+        share = wall_ms / clock
+        ok = wall_ms <= target
+        worst = max(worst, share)
+        over += not ok
+        print(f"{name:<14} {clock:>6} {inc:>4} {wall_ms:>8.1f} {share:>6.2f}  {'yes' if ok else 'NO'}",
+              flush=True)
 
 send("quit")
 try:
     engine.wait(timeout=5)
 except subprocess.TimeoutExpired:
     engine.kill()
-print(f"summary: {moves} moves, worst share of the clock {worst:.2f}, "
+print(f"summary: {moves} moves, worst share of the {budget} {worst:.2f}, "
       f"{over} over target" + (f" ({failed} without bestmove)" if failed else ""))
 sys.exit(1 if over else 0)
 PY

@@ -158,6 +158,33 @@ test('pondering until ponderhit', { timeout: TIMEOUT }, async () => {
   checkOutput(engine);
 });
 
+// The options a GUI lists and sets for analysis: several lines (node-uci reads "multipv"),
+// analysis of chosen moves, and the Clear Hash button.
+test('several lines, chosen moves and Clear Hash', { timeout: TIMEOUT }, async () => {
+  const engine = await startEngine();
+  for (const name of ['Hash', 'Clear Hash', 'MultiPV', 'Move Overhead', 'Ponder'])
+    assert.ok(engine.options.has(name), `option ${name}`);
+  assert.deepEqual(engine.options.get('MultiPV'), { type: 'spin', default: 1, min: 1, max: 64 });
+  await engine.setoption('MultiPV', 3);
+  await engine.position('startpos');
+  const several = await engine.go({ depth: 5 });
+  const lines = searchInfos(several).filter(info => info.depth === 5);
+  assert.deepEqual(lines.map(info => info.multipv), [1, 2, 3]);
+  assert.equal(new Set(lines.map(info => info.pv.split(' ')[0])).size, 3, 'three different first moves');
+  assert.equal(lines[0].pv.split(' ')[0], several.bestmove);
+
+  const chosen = await engine.go({ depth: 4, searchmoves: ['e2e4', 'd2d4'] });
+  const chosenLines = searchInfos(chosen).filter(info => info.depth === 4);
+  assert.deepEqual(chosenLines.map(info => info.multipv), [1, 2]);
+  assert.ok(['e2e4', 'd2d4'].includes(chosen.bestmove), chosen.bestmove);
+
+  await engine.setoption('Clear Hash');
+  await engine.setoption('MultiPV', 1);
+  checkSearch(await engine.go({ depth: 5 }), 'one line again');
+  await engine.quit();
+  checkOutput(engine);
+});
+
 // Both sides played by valmo-uci on one clock each: the time each move took on the wall is
 // taken off the mover's clock, the increment added.
 test('a short game on the clock', { timeout: 120000 }, async () => {

@@ -206,6 +206,38 @@ TEST_F(StandardOptionsTest, MultiPvOneIsTheSearchWithoutItAndTheTableKeepsTheFir
   EXPECT_EQ(std::string(text.data(), text.size()), first);
 }
 
+// A stop in the middle of an iteration's passes: the lines reported are those searched, 1 to
+// some m in order, each playable, and the bestmove is the first line's move. Each poll reads
+// one line, so k "isready" lines put the stop at the (k + 1)-th poll.
+TEST_F(StandardOptionsTest, AStopAmongTheLinesReportsOnlyTheSearchedOnes) {
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    fresh();
+    std::string pending;
+    for (int i = 0; i < k; ++i) pending += "isready\n";
+    pending += "stop\n";
+    input_from_memory(pending.data(), pending.size());
+    const std::string out = talk({"setoption name MultiPV value 3", "position startpos moves e2e4", "go infinite"});
+    const std::vector<MultiLine> lines = multi_lines(out);
+    ASSERT_FALSE(lines.empty()) << out;
+    const unsigned last_depth = lines.back().depth;
+    unsigned expected_k = 1;
+    for (const MultiLine& l : lines) {
+      if (l.depth != last_depth) continue;
+      EXPECT_EQ(l.k, expected_k++) << out;
+      rules::Position pos = rules::Position::start();
+      ASSERT_TRUE(rules::play(pos, "e2e4"));
+      for (const std::string& mv : l.pv) ASSERT_TRUE(rules::play(pos, mv)) << mv << "\n" << out;
+    }
+    const MultiLine* first = nullptr;
+    for (const MultiLine& l : lines)
+      if (l.depth == last_depth && l.k == 1) first = &l;
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(out.find("bestmove " + first->pv.at(0) + "\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+  }
+}
+
 // searchmoves naming no legal move: the search is over all moves, and a notice says so.
 TEST_F(StandardOptionsTest, SearchmovesWithoutALegalMoveSearchesAllMoves) {
   const std::string out = talk({"position startpos", "go depth 2 searchmoves e2e5 a1a1"});

@@ -2,6 +2,7 @@
 // Copyright (C) 2026 the Valmo developers
 #include "deepening/iterative_deepening.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "board/attacks.h"
@@ -226,6 +227,23 @@ TimePlan plan_time(const GoLimits& g, uint8_t colour_move, uint16_t game_key_las
   return {{MAX_ITERATION, budget, true}, -1.0, in_search < half_clock ? in_search : half_clock};
 }
 
+unsigned choose_line(const int32_t* scores, unsigned count, const GoLimits::Choice& c) {
+  if (!c.on || count < 2) return 0;
+  double weights[MAX_LINES], sum = 0.0;
+  for (unsigned i = 0; i < count; ++i) {
+    const int32_t loss = scores[0] - scores[i];
+    weights[i] = loss <= c.max_loss ? std::exp(-double(loss) / double(c.temperature > 0 ? c.temperature : 1)) : 0.0;
+    sum += weights[i];
+  }
+  // The draw's top 53 bits as a fraction of the weights' sum.
+  double point = double(c.random >> 11) * (1.0 / 9007199254740992.0) * sum;
+  for (unsigned i = 0; i < count; ++i) {
+    if (point < weights[i]) return i;
+    point -= weights[i];
+  }
+  return 0;
+}
+
 void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, const Reporter& reporter) {
   open_trace_file();
   const TimePlan plan = plan_time(limits, b.colour_move, st.key_history.game_key_last);
@@ -271,6 +289,10 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
   int32_t line_scores[MAX_LINES];
   bool line_cut_short[MAX_LINES];
   Move taken[MAX_LINES];
+
+  PvLine chosen_lines[MAX_LINES];
+  int32_t chosen_scores[MAX_LINES];
+  unsigned chosen_count = 0;
 
   uint64_t previous_nodes = 0, total = 0;
   bool mate = false;
@@ -326,6 +348,15 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
     check_root_key(reporter.notice, b, root_key);
     // Cut short before any root move's search returned: nothing was searched to report.
     if (!outcome.decided) break;
+    if (limits.choice.on) {
+      // The lines the choice draws from: those of the last iteration reported.
+      chosen_count = line_count;
+      for (unsigned k = 0; k < line_count; ++k) {
+        chosen_lines[k] = k == 0 ? st.pv_lines.best_line : lines[k];
+        const int32_t score = k == 0 ? best : line_scores[k];
+        chosen_scores[k] = side == WHITE ? score : -score;
+      }
+    }
     for (unsigned k = 0; k < line_count; ++k) {
       IterationReport r{side, k == 0 ? &st.pv_lines.best_line : &lines[k], uint8_t(d), k == 0 ? best : line_scores[k],
                         uint64_t(double(total) / elapsed), total - previous_nodes, line_cut_short[k],
@@ -345,6 +376,14 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
   // or the ponderhit that makes a pondering search its own, does.
   if (!st.stop_line_read && (limits.until_stop || st.guards.pondering)) wait_for_stop(st, limits.until_stop);
 
+  if (limits.choice.on && chosen_count > 1) {
+    const unsigned pick = choose_line(chosen_scores, chosen_count, limits.choice);
+    if (pick > 0 && chosen_lines[pick].length > 0) {
+      st.pv_lines.best_line = chosen_lines[pick];
+      st.best_from = uint8_t(move_from(chosen_lines[pick].moves[0]));
+      st.best_to = uint8_t(move_to(chosen_lines[pick].moves[0]));
+    }
+  }
   check_root_key(reporter.notice, b, root_key);
   const PvLine& line = st.pv_lines.best_line;
   TextLine out;

@@ -37,6 +37,15 @@ struct GoLimits {
   uint8_t lines = 1;
   uint16_t root_move_count = 0;
   Move root_moves[256];
+  // A weakened search names not always its best line's move but one of the lines of its last
+  // reported iteration, drawn with weights exp(-(best - score) / temperature) among those
+  // within `max_loss` centipawns of the best (side to move's view); `random` is the draw.
+  struct Choice {
+    bool on = false;
+    int32_t temperature = 1;
+    int32_t max_loss = 0;
+    uint64_t random = 0;
+  } choice;
 
   // Only the depth's low byte counts: one of 0xFF is no depth.
   bool depth_given() const { return uint8_t(depth) != 0xFF; }
@@ -71,6 +80,10 @@ TimePlan plan_time(const GoLimits& limits, uint8_t colour_move, uint16_t game_ke
 
 // The most lines an iteration keeps.
 constexpr unsigned MAX_LINES = 64;
+
+// The line a weakened search names: the index among `count` lines (scores in the side to
+// move's view, best first) that the draw picks.
+unsigned choose_line(const int32_t* scores, unsigned count, const GoLimits::Choice& choice);
 
 // Searches with the engine's search records, reporting through the program's form of the
 // conversation.

@@ -131,12 +131,22 @@ GoLimits parse_standard_go_limits(const char* text, size_t length) {
   return g;
 }
 
-void standard_go(Bitboard& board, const char* line, size_t length, const StandardOptions& options) {
+void weaken(GoLimits& g, const StrengthLevel& level, StrengthRandom& random) {
+  if (level.nodes > 0 && (!g.nodes_given() || uint64_t(g.nodes) > level.nodes)) g.nodes = int64_t(level.nodes);
+  if (level.lines > g.lines) g.lines = level.lines;
+  g.choice.on = level.lines > 1;
+  g.choice.temperature = level.temperature;
+  g.choice.max_loss = level.max_loss;
+  g.choice.random = random.next();
+}
+
+void standard_go(Bitboard& board, const char* line, size_t length, StandardOptions& options) {
   search_state.guards.go_wall_micros = wall_time_micros();
   GoLimits g = parse_standard_go_limits(line, length);
   g.move_overhead = options.move_overhead_ms / 1000.0;
   g.lines = uint8_t(options.lines);
   read_searchmoves(board, line, length, g);
+  if (options.limit_strength) weaken(g, strength_level(options.elo), options.random);
   hash_table.new_search_hash();
   search_state.line_handler = standard_search_line;
   iterative_deepening(search_state, board, g, STANDARD_REPORTER);

@@ -32,7 +32,12 @@ void read_searchmoves(const Bitboard& board, const char* line, size_t length, Go
 
 // Runs a search for a go line of the standard form with the options in force: the front end's
 // delay (Move Overhead) taken off the mover's clock and the move time, MultiPV lines, and the
-// root moves of searchmoves. No go line ends the program.
-void standard_go(Bitboard& board, const char* line, size_t length, const StandardOptions& options);
+// root moves of searchmoves, and with UCI_LimitStrength the level of UCI_Elo (each search takes
+// the next of the strength's draws). No go line ends the program.
+void standard_go(Bitboard& board, const char* line, size_t length, StandardOptions& options);
+
+// The limits of a weakened search: at most the level's nodes, at least its lines, and the
+// choice among them with the next draw.
+void weaken(GoLimits& limits, const StrengthLevel& level, StrengthRandom& random);
 
 }  // namespace valmo

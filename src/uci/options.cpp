@@ -3,6 +3,7 @@
 #include "uci/options.h"
 
 #include "hash/hash.h"
+#include "io/clock.h"
 #include "io/conversation.h"
 #include "io/output.h"
 #include "uci/numbers.h"
@@ -19,6 +20,12 @@ void clear_table(StandardOptions&, int32_t) { hash_table.clear_hash(); }
 void set_lines(StandardOptions& o, int32_t n) { o.lines = n; }
 void set_move_overhead(StandardOptions& o, int32_t ms) { o.move_overhead_ms = ms; }
 void set_ponder(StandardOptions& o, int32_t on) { o.ponder = on != 0; }
+void set_limit_strength(StandardOptions& o, int32_t on) { o.limit_strength = on != 0; }
+void set_elo(StandardOptions& o, int32_t elo) { o.elo = elo; }
+void set_seed(StandardOptions& o, int32_t seed) {
+  o.seed = seed;
+  start_strength_draws(o);
+}
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -73,6 +80,9 @@ const OptionRecord STANDARD_OPTION_TABLE[] = {
     {"MultiPV", OptionType::SPIN, 1, 1, 64, set_lines},
     {"Move Overhead", OptionType::SPIN, 10, 0, 5000, set_move_overhead},
     {"Ponder", OptionType::CHECK, 0, 0, 1, set_ponder},
+    {"UCI_LimitStrength", OptionType::CHECK, 0, 0, 1, set_limit_strength},
+    {"UCI_Elo", OptionType::SPIN, FULL_STRENGTH_ELO, LOWEST_ELO, FULL_STRENGTH_ELO, set_elo},
+    {"Strength Seed", OptionType::SPIN, 0, 0, 2147483647, set_seed},
 };
 const size_t STANDARD_OPTION_COUNT = sizeof STANDARD_OPTION_TABLE / sizeof STANDARD_OPTION_TABLE[0];
 
@@ -124,6 +134,13 @@ void set_standard_option(StandardOptions& options, std::string_view line) {
   }
 }
 
-void reset_standard_options(StandardOptions& options) { options = StandardOptions{}; }
+void reset_standard_options(StandardOptions& options) {
+  options = StandardOptions{};
+  start_strength_draws(options);
+}
+
+void start_strength_draws(StandardOptions& options) {
+  options.random.state = options.seed != 0 ? uint64_t(options.seed) : uint64_t(wall_time_micros()) ^ 0x5DEECE66DULL;
+}
 
 }  // namespace valmo

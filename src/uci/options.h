@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "uci/strength.h"
+
 namespace valmo {
 
 // What the options set that the search is asked for; the table's own size is the table's.
@@ -15,7 +17,14 @@ struct StandardOptions {
   int32_t move_overhead_ms = 10;  // taken off the mover's clock and the move time
   int32_t lines = 1;              // MultiPV: best lines an iteration finds
   bool ponder = false;            // only announced, so that GUIs offer pondering
+  bool limit_strength = false;    // UCI_LimitStrength: play at UCI_Elo
+  int32_t elo = FULL_STRENGTH_ELO;
+  int32_t seed = 0;               // of the strength's draws; 0: a fresh one each new game
+  StrengthRandom random;
 };
+
+// A new game: the strength's draws start again from the seed, or from a fresh one.
+void start_strength_draws(StandardOptions& options);
 
 enum class OptionType : uint8_t { SPIN, CHECK, BUTTON };
 

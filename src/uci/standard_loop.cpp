@@ -58,6 +58,7 @@ void dispatch_standard_command(Bitboard& board, const char* text, size_t length)
   } else if (word == "ucinewgame") {
     hash_table.age = 0;
     hash_table.clear_hash();
+    start_strength_draws(options);
   } else if (word == "setoption") {
     set_standard_option(options, line);
   } else if (word == "position") {

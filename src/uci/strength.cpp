@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 the Valmo developers
+#include "uci/strength.h"
+
+#include <cmath>
+
+namespace valmo {
+
+namespace {
+
+// Measured levels, lowest first; the last is the full strength.
+constexpr StrengthLevel LEVELS[] = {
+    {LOWEST_ELO, 800, 5, 60, 150},
+    {1400, 1200, 5, 50, 120},
+    {1600, 6000, 4, 30, 80},
+    {1800, 50000, 3, 15, 40},
+    {FULL_STRENGTH_ELO, 0, 1, 1, 0},
+};
+constexpr unsigned LEVEL_COUNT = sizeof LEVELS / sizeof LEVELS[0];
+
+}  // namespace
+
+StrengthLevel strength_level(int32_t elo) {
+  if (elo <= LEVELS[0].elo) return LEVELS[0];
+  if (elo >= FULL_STRENGTH_ELO) return LEVELS[LEVEL_COUNT - 1];
+  unsigned i = 1;
+  while (LEVELS[i].elo < elo) ++i;
+  const StrengthLevel& lo = LEVELS[i - 1];
+  const StrengthLevel& hi = LEVELS[i];
+  const double t = double(elo - lo.elo) / double(hi.elo - lo.elo);
+  auto between = [t](double a, double b) { return a + (b - a) * t; };
+  // Toward the full strength the last measured level's node count goes on growing at the rate
+  // of the step below it.
+  const double lo_nodes = double(lo.nodes);
+  const double hi_nodes = hi.nodes > 0 ? double(hi.nodes) : lo_nodes * lo_nodes / double(LEVELS[i - 2].nodes);
+  StrengthLevel out;
+  out.elo = elo;
+  out.nodes = uint64_t(std::exp(between(std::log(lo_nodes), std::log(hi_nodes))));
+  out.lines = uint8_t(std::lround(between(lo.lines, hi.lines)));
+  out.temperature = int32_t(std::lround(between(lo.temperature, hi.temperature)));
+  out.max_loss = int32_t(std::lround(between(lo.max_loss, hi.max_loss)));
+  if (out.lines < 1) out.lines = 1;
+  if (out.temperature < 1) out.temperature = 1;
+  return out;
+}
+
+}  // namespace valmo

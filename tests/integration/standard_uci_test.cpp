@@ -38,7 +38,7 @@ const char* const MATE_IN_TWO = "7k/8/5K2/8/8/8/8/R7 w - - 0 1";  // 1. Kg6 (or 
 const char* const MATED_IN_ONE = "7k/R7/6K1/8/8/8/8/8 b - - 0 1";  // 1... Kg8 2. Ra8 mate
 
 const std::regex SEARCH_LINE(
-    R"(info depth (\d+) seldepth \d+ score (cp|mate) (-?\d+)(?: lowerbound)? nodes (\d+) nps (\d+) time (\d+)( pv( [a-h][1-8][a-h][1-8][qrbn]?)+)?)");
+    R"(info (?:multipv \d+ )?depth (\d+) seldepth \d+ score (cp|mate) (-?\d+)(?: lowerbound)? nodes (\d+) nps (\d+) time (\d+)( pv( [a-h][1-8][a-h][1-8][qrbn]?)+)?)");
 const std::regex CURRMOVE_LINE(R"(info currmove [a-h][1-8][a-h][1-8][qrbn]? currmovenumber \d+ depth \d+)");
 const std::regex BESTMOVE_LINE(R"(bestmove ([a-h][1-8][a-h][1-8][qrbn]?|\(none\)))");
 
@@ -366,6 +366,29 @@ TEST(StandardUci, SearchesWithoutLimitWaitForStop) {
     EXPECT_EQ(s.count("bestmove"), 1u) << s.tail();
     check_form(s.lines(), s.tail());
   }
+}
+
+// A weakened search answers as the full-strength one does: isready during it, no bestmove
+// before stop in an infinite search or before ponderhit in a pondering one.
+TEST(StandardUci, AWeakenedSearchAnswersStopIsreadyAndPonderhit) {
+  Session s;
+  s.send("setoption name UCI_LimitStrength value true");
+  s.send("setoption name UCI_Elo value 1350");
+  s.send("position startpos moves e2e4");
+  s.send("go infinite");
+  ASSERT_TRUE(s.read_search_depth(2)) << s.tail();
+  s.send("isready");
+  ASSERT_TRUE(s.read_line_equal("readyok")) << s.tail();
+  EXPECT_FALSE(s.bestmove_within(300ms)) << s.tail();
+  s.send("stop");
+  ASSERT_TRUE(s.read_bestmove()) << s.tail();
+  s.send("go ponder wtime 3000 btime 3000");
+  EXPECT_FALSE(s.bestmove_within(500ms)) << s.tail();
+  s.send("ponderhit");
+  ASSERT_TRUE(s.read_bestmove(30s)) << s.tail();
+  EXPECT_EQ(s.quit(), 0);
+  EXPECT_EQ(s.count("bestmove"), 2u);
+  check_form(s.lines(), s.tail());
 }
 
 // "ponderhit" turns a pondering search into the clocked search its go line carried; the clocks

@@ -167,11 +167,6 @@ void keep_playable_beginning(PvLine& line, Bitboard b) {
   }
 }
 
-
-}  // namespace
-
-namespace {
-
 int clock_divisor(uint16_t game_key_last) {
   const int divisor = 80 - game_key_last / 2;
   return divisor < 20 ? 20 : divisor;
@@ -376,6 +371,10 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
   // or the ponderhit that makes a pondering search its own, does.
   if (!st.stop_line_read && (limits.until_stop || st.guards.pondering)) wait_for_stop(st, limits.until_stop);
 
+  // A weakened search on the clocks plays at the pace of the full-strength one: it names its
+  // move no sooner than the budget of an iteration, on the wall.
+  if (limits.choice.on && limits.wall_time && allotment.timed && !st.guards.pondering)
+    hold_until(st, int64_t(allotment.time_budget * 1000000.0));
   if (limits.choice.on && chosen_count > 1) {
     const unsigned pick = choose_line(chosen_scores, chosen_count, limits.choice);
     if (pick > 0 && chosen_lines[pick].length > 0) {

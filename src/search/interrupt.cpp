@@ -2,6 +2,8 @@
 // Copyright (C) 2026 the Valmo developers
 #include "search/interrupt.h"
 
+#include <time.h>
+
 #include "io/clock.h"
 #include "io/input.h"
 
@@ -45,6 +47,19 @@ void wait_for_stop(SearchState& state, bool until_stop) {
     if (read == LineRead::END) return;
     if (state.line_handler) state.line_handler(state, read, input_line);
     if (state.stop_line_read || (!until_stop && !state.guards.pondering)) return;
+  }
+}
+
+void hold_until(SearchState& state, int64_t micros) {
+  while (!state.stop_line_read && wall_since_origin(state) < micros) {
+    size_t length = 0;
+    const LineRead read = read_line_polling(input_line, length);
+    if (read == LineRead::END) return;
+    if (read != LineRead::NONE && state.line_handler) state.line_handler(state, read, input_line);
+    if (read == LineRead::NONE) {
+      const timespec pause{0, 2000000};  // 2 ms between looks at the input
+      nanosleep(&pause, nullptr);
+    }
   }
 }
 

@@ -82,6 +82,11 @@ inline void poll_step(SearchState& state) {
 // its time limit and its deadline counted from this moment. Outside pondering it does nothing.
 void ponderhit(SearchState& state);
 
+// Waits, reading lines as the poll does, until the wall time since the origin has passed
+// `micros`, or a stop came from the input. A weakened search on the clocks holds its move so
+// long, so that a person can follow its pace.
+void hold_until(SearchState& state, int64_t micros);
+
 // A search that must not name its move by itself (the standard form's infinite or pondering
 // search) and ended by itself (a mate found, its last depth, a node limit) holds its move:
 // reads lines, each handed to the line handler, until the handler stops it from the input, or

@@ -221,6 +221,18 @@ void check_position(Bitboard& b, std::string_view line) {
   quiescence_probe(b, line);
 }
 
+// The move a bestmove line names: a legal move of the board, or "(none)" when it has none.
+void check_named_move(Bitboard& b, const std::string& move, std::string_view line) {
+  const std::vector<std::string> legal = engine_legal_moves(b, line);
+  if (move == "(none)") {
+    if (!legal.empty()) finding("bestmove (none) with legal moves", line);
+    return;
+  }
+  if (std::find(legal.begin(), legal.end(), move) == legal.end()) finding("bestmove names an illegal move", line);
+  if (const auto position = rules::Position::from_fen(fen_of(b)); position && !rules::is_legal(*position, move))
+    finding("bestmove is illegal for the rules checker", line);
+}
+
 // After a search: the board is back, and exactly one "bestmove" ends the output, naming a legal
 // move, or "(none)" when there is none.
 void check_search(Bitboard& b, const Bitboard& before, std::string_view line) {
@@ -238,14 +250,7 @@ void check_search(Bitboard& b, const Bitboard& before, std::string_view line) {
     if (output.compare(next, 6, "ERROR ") != 0 || output.find('\n', next) == std::string::npos)
       finding("something other than a self-test line follows bestmove", line);
   const std::string move = output.substr(at + 9, end - at - 9);
-  const std::vector<std::string> legal = engine_legal_moves(b, line);
-  if (move == "(none)") {
-    if (!legal.empty()) finding("bestmove (none) with legal moves", line);
-    return;
-  }
-  if (std::find(legal.begin(), legal.end(), move) == legal.end()) finding("bestmove names an illegal move", line);
-  if (const auto position = rules::Position::from_fen(fen_of(b)); position && !rules::is_legal(*position, move))
-    finding("bestmove is illegal for the rules checker", line);
+  check_named_move(b, move, line);
 }
 
 // The lines of an input as the reader gives them, without their newlines: a last line without
@@ -370,14 +375,7 @@ void check_standard_search(Bitboard& b, const Bitboard& before, std::string_view
     finding("valmo-uci's search output does not end in a bestmove line", line);
   if (output.find("bestmove ") != at) finding("more than one bestmove line", line);
   const std::string move = output.substr(at + 9, output.size() - 1 - at - 9);
-  const std::vector<std::string> legal = engine_legal_moves(b, line);
-  if (move == "(none)") {
-    if (!legal.empty()) finding("bestmove (none) with legal moves", line);
-    return;
-  }
-  if (std::find(legal.begin(), legal.end(), move) == legal.end()) finding("bestmove names an illegal move", line);
-  if (const auto position = rules::Position::from_fen(fen_of(b)); position && !rules::is_legal(*position, move))
-    finding("bestmove is illegal for the rules checker", line);
+  check_named_move(b, move, line);
 }
 
 char line_buffer[LINE_CAPACITY];

@@ -7,6 +7,7 @@
 #include "search/records.h"
 #include "search/search.h"
 #include "uci/command_loop.h"
+#include "uci/standard_loop.h"
 
 namespace valmo::testing {
 
@@ -31,6 +32,22 @@ void EngineTest::TearDown() {
 }
 
 void EngineTest::send(const std::string& line) { dispatch_command(board, line.data(), line.size()); }
+
+void StandardEngineTest::SetUp() {
+  EngineTest::SetUp();
+  fresh();
+}
+
+void StandardEngineTest::fresh() {
+  reset_engine();
+  clear_board(board);
+  set_up_engine();
+}
+
+std::string StandardEngineTest::talk(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) dispatch_standard_command(board, line.data(), line.size());
+  return output.take();
+}
 
 void SearchTest::setup(const std::string& fen) {
   send("position fen " + fen);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "board/bitboard.h"
 #include "engine_session.h"
@@ -37,6 +38,16 @@ class EngineTest : public ::testing::Test {
   Bitboard board;
   OutputCapture output;
   ExitCatcher exits;
+};
+
+// EngineTest for valmo-uci's command loop, in this process.
+class StandardEngineTest : public EngineTest {
+ protected:
+  void SetUp() override;
+  // As valmo-uci starts: program-start state, a cleared board, its engine set up.
+  void fresh();
+  // The standard loop's answer to the lines, one after another.
+  std::string talk(const std::vector<std::string>& lines);
 };
 
 // EngineTest for calling the search twins on positions set up from FEN texts.

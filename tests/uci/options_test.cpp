@@ -27,24 +27,7 @@ namespace {
 
 namespace rules = testing::rules;
 
-class StandardOptionsTest : public testing::EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    set_up_engine();
-  }
-  // As valmo-uci starts.
-  void fresh() {
-    reset_engine();
-    clear_board(board);
-    set_up_engine();
-  }
-  // The standard loop's answer to the lines, one after another.
-  std::string talk(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) dispatch_standard_command(board, line.data(), line.size());
-    return output.take();
-  }
-};
+using StandardOptionsTest = testing::StandardEngineTest;
 
 TEST_F(StandardOptionsTest, SetoptionFollowsTheTable) {
   struct Case {

@@ -71,17 +71,8 @@ TEST(Strength, LevelsWeakenSteadilyDownToTheLowestRating) {
   EXPECT_EQ(strength_level(LOWEST_ELO - 500).nodes, strength_level(LOWEST_ELO).nodes);
 }
 
-class WeakenedSearch : public testing::EngineTest {
+class WeakenedSearch : public testing::StandardEngineTest {
  protected:
-  void fresh() {
-    reset_engine();
-    clear_board(board);
-    set_up_engine();
-  }
-  std::string talk(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) dispatch_standard_command(board, line.data(), line.size());
-    return output.take();
-  }
   // The moves of a short game the engine plays against itself from the start position.
   std::vector<std::string> self_play(const std::vector<std::string>& options, int plies) {
     fresh();

@@ -75,7 +75,7 @@ void read_searchmoves(const Bitboard& position, const char* text, size_t length,
     while (at < line.size() && is_blank(line[at])) ++at;
     size_t end = at;
     while (end < line.size() && !is_blank(line[end])) ++end;
-    const std::string_view word = line.substr(at, end - at);
+    const std::string_view word(line.data() + at, end - at);  // at <= end <= the line's size
     at = end;
     if (word.empty() || is_go_word(word)) break;
     any_given = true;

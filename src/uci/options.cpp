@@ -108,10 +108,14 @@ void write_option_lines() {
 void set_standard_option(StandardOptions& options, std::string_view line) {
   const size_t name = find_word(line, "name");
   if (name == std::string_view::npos) return;
-  const size_t value = find_word(line.substr(name + 4), "value");
-  const std::string_view id = trimmed(line.substr(name + 4, value == std::string_view::npos ? line.size() : value));
+  // Cut without substr, whose range check would throw (and draw in the C++ library's throw).
+  const std::string_view after_name(line.data() + name + 4, line.size() - name - 4);
+  const size_t value = find_word(after_name, "value");
+  const bool has_value = value != std::string_view::npos;
+  const std::string_view id = trimmed(std::string_view(after_name.data(), has_value ? value : after_name.size()));
   const std::string_view given =
-      value == std::string_view::npos ? std::string_view() : trimmed(line.substr(name + 4 + value + 5));
+      has_value ? trimmed(std::string_view(after_name.data() + value + 5, after_name.size() - value - 5))
+                : std::string_view();
   for (const OptionRecord& o : STANDARD_OPTION_TABLE) {
     if (!same_letters(id, o.name)) continue;
     int32_t v = 0;

@@ -4,7 +4,7 @@
 // white's point of view. Two forms give the same values: one side after the other in plain
 // 64-bit operations, and, where SSE2 is there (both targets build with it), both sides at once
 // in the two halves of an SSE2 register, black's pawns seen from its own side of the board.
-// The pawn sets go into the register straight from the board and are turned inside it, so the
+// The pawn sets go into the register straight from memory and are turned inside it, so the
 // i386 build never moves a 64-bit set through its 32-bit registers.
 #pragma once
 

@@ -50,11 +50,42 @@ inline int pop_count(uint64_t set) {
 #endif
 }
 
-// Takes the lowest square out of a set and returns it (set serialisation, ascending order).
-inline int pop_lowest(uint64_t& set) {
-  const int s = bit_scan_forward(set);
-  set &= set - 1;
-  return s;
+// Calls visit(square) for each square of a set, in ascending order. A 32-bit build walks the
+// low half and then the high half, so that each step is one 32-bit scan and one 32-bit clear
+// instead of the two-word forms; the order, and so every move list, is the same.
+template <class Visit>
+inline void for_each_square(uint64_t set, Visit&& visit) {
+#if __SIZEOF_POINTER__ >= 8
+  for (; set; set &= set - 1) visit(__builtin_ctzll(set));
+#else
+  for (uint32_t low = uint32_t(set); low; low &= low - 1) visit(__builtin_ctz(low));
+  for (uint32_t high = uint32_t(set >> 32); high; high &= high - 1) visit(32 + __builtin_ctz(high));
+#endif
+}
+
+// One file of a set as a byte, bit r for rank r. Both forms gather the eight squares with one
+// multiplication that moves each into its own bit. The 32-bit form lays the upper half of the
+// board (ranks 5 to 8) four bits above the lower half, so one 32-bit multiplication does it, which
+// a 32-bit build does in one instruction instead of three.
+inline uint32_t file_bits_64(uint64_t set, int file) {
+  return uint32_t((((set >> file) & 0x0101010101010101ULL) * 0x0102040810204080ULL) >> 56);
+}
+
+inline uint32_t file_bits_32(uint64_t set, int file) {
+  // Rank 4h + r (h = 1 for the upper half, r = 0 to 3 within it) sits at bit 8r + 4h; the
+  // factor's term 2^(24 - 7r) puts it at bit 24 + 4h + r, and no two of the other products meet
+  // each other or these, so nothing carries.
+  constexpr uint32_t ranks = 0x01010101u, gather = 0x01020408u;
+  const uint32_t low = (uint32_t(set) >> file) & ranks, high = (uint32_t(set >> 32) >> file) & ranks;
+  return ((low | (high << 4)) * gather) >> 24;
+}
+
+inline uint32_t file_bits(uint64_t set, int file) {
+#if __SIZEOF_POINTER__ >= 8
+  return file_bits_64(set, file);
+#else
+  return file_bits_32(set, file);
+#endif
 }
 
 }  // namespace valmo

@@ -58,19 +58,18 @@ inline void slide_quiet(ListWriter& w, const Bitboard& b, int s, unsigned piece)
     const int nearest = ray_grows_upward<D>() ? bit_scan_forward(blockers) : bit_scan_reverse(blockers);
     targets ^= ray[nearest] ^ square_bit[nearest];
   }
-  while (targets) w.add(make_move_word(0, MOVE_QUIET, s, pop_lowest(targets), piece));
+  for_each_square(targets, [&](int t) { w.add(make_move_word(0, MOVE_QUIET, s, t, piece)); });
 }
 
 inline void jump_quiet(ListWriter& w, uint64_t targets, int s, unsigned piece) {
-  while (targets) w.add(make_move_word(0, MOVE_QUIET, s, pop_lowest(targets), piece));
+  for_each_square(targets, [&](int t) { w.add(make_move_word(0, MOVE_QUIET, s, t, piece)); });
 }
 
 inline void jump_captures(ListWriter& w, uint64_t targets, int s, const uint8_t* victims, unsigned piece) {
-  while (targets) {
-    const int t = pop_lowest(targets);
+  for_each_square(targets, [&](int t) {
     const unsigned victim = victims[t];
     w.add(make_move_word(victim, MOVE_CAPTURE, s, t, piece), int32_t(10 * victim - piece));
-  }
+  });
 }
 
 }  // namespace detail
@@ -98,19 +97,17 @@ inline void generate_captures(MoveList& list, const Bitboard& b) {
     busy = (((pawns >> 9) & ~FILE_H & enemy) << 9) | (((pawns >> 7) & ~FILE_A & enemy) << 7);
   busy |= pawns & (uint64_t(0xFF) << (8 * T::promotion_rank));
   if (b.taking_passage_yes) busy |= pawns & (uint64_t(0xFF) << (8 * T::en_passant_rank));
-  while (busy) {
-    const int s = pop_lowest(busy);
+  for_each_square(busy, [&](int s) {
     if ((s >> 3) == T::promotion_rank) {
       const int step = s + T::push;
       if (!(b.all_piece & square_bit[step]))
         for (unsigned kind = MOVE_PROMOTION_Q; kind >= MOVE_PROMOTION_N; --kind)
           w.add(make_move_word(0, kind, s, step, PAWN), int32_t(kind));
-      for (uint64_t targets = T::pawn_attacks[s] & enemy; targets;) {
-        const int t = pop_lowest(targets);
+      for_each_square(T::pawn_attacks[s] & enemy, [&](int t) {
         const unsigned victim = victims[t];
         for (unsigned kind = MOVE_CAPTURE_PROMOTION_Q; kind >= MOVE_CAPTURE_PROMOTION_N; --kind)
           w.add(make_move_word(victim, kind, s, t, PAWN), int32_t(kind));
-      }
+      });
     } else {
       detail::jump_captures(w, T::pawn_attacks[s] & enemy, s, victims, PAWN);
     }
@@ -124,29 +121,25 @@ inline void generate_captures(MoveList& list, const Bitboard& b) {
         hit = (e == s - 9 && file != 0) || (e == s - 7 && file != 7);
       if (hit) w.add(make_move_word(victims[e - T::push], MOVE_TAKING_PASSAGE, s, e, PAWN), 5);
     }
-  }
-  for (uint64_t set = own[KNIGHT]; set;) {
-    const int s = pop_lowest(set);
+  });
+  for_each_square(own[KNIGHT], [&](int s) {
     detail::jump_captures(w, knight_attacks[s] & enemy, s, victims, KNIGHT);
-  }
-  for (uint64_t set = own[BISHOP]; set;) {
-    const int s = pop_lowest(set);
-    if (!(diagonal_rays[s] & enemy)) continue;
+  });
+  for_each_square(own[BISHOP], [&](int s) {
+    if (!(diagonal_rays[s] & enemy)) return;
     detail::slide_capture<DIR_NE>(w, b, s, enemy, victims, BISHOP);
     detail::slide_capture<DIR_NW>(w, b, s, enemy, victims, BISHOP);
     detail::slide_capture<DIR_SW>(w, b, s, enemy, victims, BISHOP);
     detail::slide_capture<DIR_SE>(w, b, s, enemy, victims, BISHOP);
-  }
-  for (uint64_t set = own[ROOK]; set;) {
-    const int s = pop_lowest(set);
-    if (!(orthogonal_rays[s] & enemy)) continue;
+  });
+  for_each_square(own[ROOK], [&](int s) {
+    if (!(orthogonal_rays[s] & enemy)) return;
     detail::slide_capture<DIR_N>(w, b, s, enemy, victims, ROOK);
     detail::slide_capture<DIR_W>(w, b, s, enemy, victims, ROOK);
     detail::slide_capture<DIR_S>(w, b, s, enemy, victims, ROOK);
     detail::slide_capture<DIR_E>(w, b, s, enemy, victims, ROOK);
-  }
-  for (uint64_t set = own[QUEEN]; set;) {
-    const int s = pop_lowest(set);
+  });
+  for_each_square(own[QUEEN], [&](int s) {
     detail::slide_capture<DIR_N>(w, b, s, enemy, victims, QUEEN);
     detail::slide_capture<DIR_W>(w, b, s, enemy, victims, QUEEN);
     detail::slide_capture<DIR_S>(w, b, s, enemy, victims, QUEEN);
@@ -155,7 +148,7 @@ inline void generate_captures(MoveList& list, const Bitboard& b) {
     detail::slide_capture<DIR_NW>(w, b, s, enemy, victims, QUEEN);
     detail::slide_capture<DIR_SW>(w, b, s, enemy, victims, QUEEN);
     detail::slide_capture<DIR_SE>(w, b, s, enemy, victims, QUEEN);
-  }
+  });
   if (own[KING]) {
     const int k = bit_scan_forward(own[KING]);
     detail::jump_captures(w, king_attacks[k] & enemy, k, victims, KING);
@@ -206,8 +199,7 @@ inline void generate_quiet(MoveList& list, const Bitboard& b) {
     if (detail::can_castle_long<S>(b)) w.add(make_move_word(0, MOVE_CASTLING_LONG, k, T::king_long_to, KING), 3);
     if (detail::can_castle_short<S>(b)) w.add(make_move_word(0, MOVE_CASTLING_SHORT, k, T::king_short_to, KING), 4);
   }
-  for (uint64_t set = own[QUEEN]; set;) {
-    const int s = pop_lowest(set);
+  for_each_square(own[QUEEN], [&](int s) {
     detail::slide_quiet<DIR_N>(w, b, s, QUEEN);
     detail::slide_quiet<DIR_W>(w, b, s, QUEEN);
     detail::slide_quiet<DIR_S>(w, b, s, QUEEN);
@@ -216,30 +208,26 @@ inline void generate_quiet(MoveList& list, const Bitboard& b) {
     detail::slide_quiet<DIR_NW>(w, b, s, QUEEN);
     detail::slide_quiet<DIR_SW>(w, b, s, QUEEN);
     detail::slide_quiet<DIR_SE>(w, b, s, QUEEN);
-  }
-  for (uint64_t set = own[ROOK]; set;) {
-    const int s = pop_lowest(set);
+  });
+  for_each_square(own[ROOK], [&](int s) {
     detail::slide_quiet<DIR_N>(w, b, s, ROOK);
     detail::slide_quiet<DIR_W>(w, b, s, ROOK);
     detail::slide_quiet<DIR_S>(w, b, s, ROOK);
     detail::slide_quiet<DIR_E>(w, b, s, ROOK);
-  }
-  for (uint64_t set = own[BISHOP]; set;) {
-    const int s = pop_lowest(set);
+  });
+  for_each_square(own[BISHOP], [&](int s) {
     detail::slide_quiet<DIR_NE>(w, b, s, BISHOP);
     detail::slide_quiet<DIR_NW>(w, b, s, BISHOP);
     detail::slide_quiet<DIR_SW>(w, b, s, BISHOP);
     detail::slide_quiet<DIR_SE>(w, b, s, BISHOP);
-  }
-  for (uint64_t set = own[KNIGHT]; set;) {
-    const int s = pop_lowest(set);
+  });
+  for_each_square(own[KNIGHT], [&](int s) {
     detail::jump_quiet(w, knight_attacks[s] & empty, s, KNIGHT);
-  }
-  for (uint64_t pawns = own[PAWN]; pawns;) {
-    const int s = pop_lowest(pawns);
-    if ((s >> 3) == T::promotion_rank) continue;  // its steps are promotions
+  });
+  for_each_square(own[PAWN], [&](int s) {
+    if ((s >> 3) == T::promotion_rank) return;  // its steps are promotions
     const int single = s + T::push;
-    if (b.all_piece & square_bit[single]) continue;
+    if (b.all_piece & square_bit[single]) return;
     const bool may_double = (s >> 3) == T::double_step_rank && !(b.all_piece & square_bit[single + T::push]);
     // Targets go in ascending square order: white's single step comes first, black's double step.
     if constexpr (S == WHITE) {
@@ -249,7 +237,7 @@ inline void generate_quiet(MoveList& list, const Bitboard& b) {
       if (may_double) w.add(make_move_word(0, MOVE_QUIET, s, single + T::push, PAWN));
       w.add(make_move_word(0, MOVE_QUIET, s, single, PAWN));
     }
-  }
+  });
   list.move_count = w.n;
 }
 

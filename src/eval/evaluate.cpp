@@ -100,22 +100,24 @@ constexpr std::array<uint8_t, 64> make_king_zones(bool white) {
 constexpr std::array<uint8_t, 64> white_king_zone = make_king_zones(true);
 constexpr std::array<uint8_t, 64> black_king_zone = make_king_zones(false);
 
-// Set bits of a set that holds at most three.
-inline int count_up_to_three(uint64_t set) {
-  int n = set != 0;
-  set &= set - 1;
-  n += set != 0;
-  set &= set - 1;
-  return n + (set != 0);
+// Set bits of a shield's squares: at most three, within three consecutive squares. No two are
+// 32 apart, so a 32-bit build folds the two halves of the set into one word without their meeting.
+inline int count_shield_pawns(uint64_t set) {
+#if __SIZEOF_POINTER__ >= 8
+  uint64_t bits = set;
+#else
+  uint32_t bits = uint32_t(set) | uint32_t(set >> 32);
+#endif
+  int n = bits != 0;
+  bits &= bits - 1;
+  n += bits != 0;
+  bits &= bits - 1;
+  return n + (bits != 0);
 }
 
 // Squares of a rook's file it can see up and down to the first piece, that piece included
 // unless it is an own piece. The file is read as one byte, a bit per rank; per rank of the rook
 // and pattern of the file, a table holds the ranks it sees.
-inline uint32_t file_byte(uint64_t set, int file) {
-  return uint32_t((((set >> file) & FILE_A) * 0x0102040810204080ULL) >> 56);
-}
-
 using FileSight = std::array<std::array<uint8_t, 256>, 8>;
 
 constexpr FileSight make_file_sight() {
@@ -147,7 +149,7 @@ constexpr std::array<uint8_t, 256> byte_counts = make_byte_counts();
 
 inline int rook_file_mobility(int s, uint64_t occupied, uint64_t own) {
   const int file = s & 7;
-  return byte_counts[file_sight[s >> 3][file_byte(occupied, file)] & ~file_byte(own, file)];
+  return byte_counts[file_sight[s >> 3][file_bits(occupied, file)] & ~file_bits(own, file)];
 }
 
 }  // namespace
@@ -169,7 +171,7 @@ int32_t eval_positional(const Bitboard& b) {
   } else {
     const uint64_t rooks = b.white_piece[ROOK];
     if (rooks & white_shut_in[wk]) score -= 50;
-    const int shield = 20 * (white_shield.looked_at[wk] - count_up_to_three(white_pawns & white_shield.squares[wk]));
+    const int shield = 20 * (white_shield.looked_at[wk] - count_shield_pawns(white_pawns & white_shield.squares[wk]));
     score += king_middlegame_white[wk] - shield;
   }
 
@@ -179,7 +181,7 @@ int32_t eval_positional(const Bitboard& b) {
   } else {
     const uint64_t rooks = b.black_piece[ROOK];
     if (rooks & black_shut_in[bk]) score += 50;
-    const int shield = 20 * (black_shield.looked_at[bk] - count_up_to_three(black_pawns & black_shield.squares[bk]));
+    const int shield = 20 * (black_shield.looked_at[bk] - count_shield_pawns(black_pawns & black_shield.squares[bk]));
     score -= king_middlegame_black[bk] - shield;
   }
 
@@ -190,14 +192,12 @@ int32_t eval_positional(const Bitboard& b) {
   score -= placement(black_placement_sums[black_table], black_pawns);
   score += pawn_structure_score(white_pawns, black_pawns);
 
-  for (uint64_t set = b.white_piece[ROOK]; set;)
-    score += rook_file_mobility(pop_lowest(set), b.all_piece, b.all_white_piece);
-  for (uint64_t set = b.white_piece[BISHOP]; set;) score += bishop_white[pop_lowest(set)];
-  for (uint64_t set = b.white_piece[KNIGHT]; set;) score += knight_white[pop_lowest(set)];
-  for (uint64_t set = b.black_piece[ROOK]; set;)
-    score -= rook_file_mobility(pop_lowest(set), b.all_piece, b.all_black_piece);
-  for (uint64_t set = b.black_piece[BISHOP]; set;) score -= bishop_black[pop_lowest(set)];
-  for (uint64_t set = b.black_piece[KNIGHT]; set;) score -= knight_black[pop_lowest(set)];
+  for_each_square(b.white_piece[ROOK], [&](int s) { score += rook_file_mobility(s, b.all_piece, b.all_white_piece); });
+  for_each_square(b.white_piece[BISHOP], [&](int s) { score += bishop_white[s]; });
+  for_each_square(b.white_piece[KNIGHT], [&](int s) { score += knight_white[s]; });
+  for_each_square(b.black_piece[ROOK], [&](int s) { score -= rook_file_mobility(s, b.all_piece, b.all_black_piece); });
+  for_each_square(b.black_piece[BISHOP], [&](int s) { score -= bishop_black[s]; });
+  for_each_square(b.black_piece[KNIGHT], [&](int s) { score -= knight_black[s]; });
   return score;
 }
 

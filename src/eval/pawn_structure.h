@@ -2,9 +2,10 @@
 // Copyright (C) 2026 the Valmo developers
 // The pawn-structure terms of the static score: unopposed, passed and doubled pawns, from
 // white's point of view. Two forms give the same values: one side after the other in plain
-// 64-bit operations, and, on x86-64, both sides at once in the two halves of an SSE2 register,
-// black's pawns seen from its own side of the board. (The i386 build keeps the plain form,
-// which measured faster there: moving 64-bit sets in and out of the register costs more.)
+// 64-bit operations, and, where SSE2 is there (both targets build with it), both sides at once
+// in the two halves of an SSE2 register, black's pawns seen from its own side of the board.
+// The pawn sets go into the register straight from memory and are turned inside it, so the
+// i386 build never moves a 64-bit set through its 32-bit registers.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,7 @@
 #include "board/bitops.h"
 #include "eval/eval_tables.h"
 
-#if defined(__SSE2__) && defined(__x86_64__)
+#if defined(__SSE2__)
 #define VALMO_PAIRED_PAWN_STRUCTURE 1
 #include <emmintrin.h>
 #endif
@@ -85,10 +86,10 @@ inline int pawn_structure_score_portable(uint64_t white_pawns, uint64_t black_pa
   const uint64_t below_black = span_down(black_pawns), above_white = span_up(white_pawns);
   const PawnTerms white_terms = pawn_terms(white_pawns, below_black);
   score += 10 * white_terms.bonus_count;
-  for (uint64_t set = white_terms.passed; set;) score += passed_pawn_white[pop_lowest(set)];
+  for_each_square(white_terms.passed, [&](int s) { score += passed_pawn_white[s]; });
   const PawnTerms black_terms = pawn_terms(black_pawns, above_white);
   score -= 10 * black_terms.bonus_count;
-  for (uint64_t set = black_terms.passed; set;) score -= passed_pawn_black[pop_lowest(set)];
+  for_each_square(black_terms.passed, [&](int s) { score -= passed_pawn_black[s]; });
 
   // Doubled pawns, once per file however many stand there: the files with a pawn above
   // (white) or below (black) another pawn of the same side.
@@ -101,12 +102,14 @@ inline int pawn_structure_score_portable(uint64_t white_pawns, uint64_t black_pa
 
 #ifdef VALMO_PAIRED_PAWN_STRUCTURE
 
-// The board turned top to bottom: rank r becomes rank 7 - r, files stay.
-inline uint64_t flip_ranks(uint64_t set) { return __builtin_bswap64(set); }
-
-inline __m128i both(uint64_t low, uint64_t high) {
-  return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+// Both halves turned top to bottom: rank r becomes rank 7 - r, files stay. The bytes of each
+// 16-bit field swap, then the four fields of each half reverse.
+inline __m128i flip_ranks(__m128i sets) {
+  sets = _mm_or_si128(_mm_slli_epi16(sets, 8), _mm_srli_epi16(sets, 8));
+  sets = _mm_shufflelo_epi16(sets, _MM_SHUFFLE(0, 1, 2, 3));
+  return _mm_shufflehi_epi16(sets, _MM_SHUFFLE(0, 1, 2, 3));
 }
+
 inline __m128i pair_mask(uint64_t mask) { return _mm_set1_epi64x(static_cast<long long>(mask)); }
 
 // Both sides at once. Black's pawns and white's, turned top to bottom, make black the side
@@ -115,8 +118,11 @@ inline __m128i pair_mask(uint64_t mask) { return _mm_set1_epi64x(static_cast<lon
 // flip(W)). Counts do not change with the turn; black's passed squares come out turned, where
 // white's passed-pawn table gives black's values (black's table is white's turned).
 inline int pawn_structure_score_paired(uint64_t white_pawns, uint64_t black_pawns) {
-  const __m128i own = both(white_pawns, flip_ranks(black_pawns));
-  const __m128i enemy = both(black_pawns, flip_ranks(white_pawns));
+  const __m128i sets = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&white_pawns)),
+                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&black_pawns)));
+  const __m128d plain = _mm_castsi128_pd(sets), flipped = _mm_castsi128_pd(flip_ranks(sets));
+  const __m128i own = _mm_castpd_si128(_mm_move_sd(flipped, plain));        // W, flip(B)
+  const __m128i enemy = _mm_castpd_si128(_mm_shuffle_pd(plain, flipped, 1));  // B, flip(W)
   // Squares below some opposing pawn of the file, and above some own pawn.
   __m128i span = _mm_srli_epi64(enemy, 8);
   span = _mm_or_si128(span, _mm_srli_epi64(span, 8));
@@ -166,8 +172,8 @@ inline int pawn_structure_score_paired(uint64_t white_pawns, uint64_t black_pawn
 
   alignas(16) uint64_t passed_sets[2];
   _mm_store_si128(reinterpret_cast<__m128i*>(passed_sets), passed);
-  for (uint64_t set = passed_sets[0]; set;) score += passed_pawn_white[pop_lowest(set)];
-  for (uint64_t set = passed_sets[1]; set;) score -= passed_pawn_white[pop_lowest(set)];
+  for_each_square(passed_sets[0], [&](int s) { score += passed_pawn_white[s]; });
+  for_each_square(passed_sets[1], [&](int s) { score -= passed_pawn_white[s]; });
   return score;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "board/attack_tables.h"
 #include "board/attacks.h"
@@ -42,6 +43,40 @@ TEST(BitScan, FindsLowestAndHighestBitAcrossBothHalves) {
       ASSERT_EQ(bit_scan_forward(set), low) << low << " " << high;
       ASSERT_EQ(bit_scan_reverse(set), high) << low << " " << high;
     }
+}
+
+TEST(BitScan, EachSquareOfASetIsVisitedOnceInAscendingOrder) {
+  const uint64_t sets[] = {0,
+                           1,
+                           0x8000000000000000ULL,
+                           0x0000000180000000ULL,
+                           0xFFFFFFFFFFFFFFFFULL,
+                           0x00000000FFFFFFFFULL,
+                           0xFFFFFFFF00000000ULL,
+                           0x8100000000000081ULL,
+                           0x0123456789ABCDEFULL};
+  for (const uint64_t set : sets) {
+    std::vector<int> visited;
+    for_each_square(set, [&](int s) { visited.push_back(s); });
+    std::vector<int> expected;
+    for (int s = 0; s < 64; ++s)
+      if (set & (uint64_t(1) << s)) expected.push_back(s);
+    EXPECT_EQ(visited, expected) << std::hex << set;
+  }
+}
+
+TEST(BitScan, BothFormsOfTheFileByteReadEveryPatternOfEveryFile) {
+  // The other files full, empty or mixed, so that a bit leaking from a neighbouring file shows.
+  const uint64_t surroundings[] = {0, 0xFFFFFFFFFFFFFFFFULL, 0x5A3C96E1F00F6699ULL};
+  for (int file = 0; file < 8; ++file)
+    for (uint32_t pattern = 0; pattern < 256; ++pattern)
+      for (const uint64_t around : surroundings) {
+        uint64_t set = around & ~(0x0101010101010101ULL << file);
+        for (int rank = 0; rank < 8; ++rank)
+          if (pattern & (1u << rank)) set |= uint64_t(1) << (8 * rank + file);
+        ASSERT_EQ(file_bits_64(set, file), pattern) << "file " << file << std::hex << " set " << set;
+        ASSERT_EQ(file_bits_32(set, file), pattern) << "file " << file << std::hex << " set " << set;
+      }
 }
 
 TEST(AttackTables, KnownEntries) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "board/attacks.h"
 #include "board/legal_move.h"
@@ -136,6 +137,9 @@ void root_hash_move_first(MoveList& list, uint64_t root_key) {
   uint8_t status = 0;
   hash_table.look_hash_move(list, root_key, 0, status);
 }
+
+// A score (white's view) as the side to move sees it.
+int32_t side_view(Side side, int32_t score) { return side == WHITE ? score : -score; }
 
 // `go searchmoves`: only the listed moves stay in the root list, in their order.
 void keep_only(MoveList& list, const Move* keep, unsigned count) {
@@ -307,7 +311,7 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
     RootPass first;
     first.report_moves = wanted_lines == 1;
     const RootOutcome outcome = pass(pv_best_point, first);
-    const int32_t best = outcome.best;
+    int32_t best = outcome.best;
 
     read_clock(st.clock);
     line_cut_short[0] = st.stop_search != 0;
@@ -334,7 +338,23 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
         taken[line_count] = point.moves[0];
         ++line_count;
       }
+      // Each pass is searched on its own, so a later line can score above an earlier one: the
+      // lines go out best first by their scores, and the best of them names the move.
+      for (unsigned k = 1; k < line_count; ++k) {
+        for (unsigned j = k; j > 0 && side_view(side, line_scores[j]) > side_view(side, line_scores[j - 1]); --j) {
+          std::swap(lines[j], lines[j - 1]);
+          std::swap(line_scores[j], line_scores[j - 1]);
+          std::swap(line_cut_short[j], line_cut_short[j - 1]);
+        }
+      }
       st.pv_lines.best_line = lines[0];
+      best = line_scores[0];
+      st.best_from = uint8_t(move_from(lines[0].moves[0]));
+      st.best_to = uint8_t(move_to(lines[0].moves[0]));
+      // The table keeps the best line's move for the root, for the next iteration to start with.
+      for (unsigned i = 0; i < list.move_count; ++i)
+        if (list.moves[i] == lines[0].moves[0])
+          hash_table.save_best_hash_move(uint8_t(i), root_key, list, best, BOUND_ALL, 0, uint8_t(d));
       read_clock(st.clock);
     }
     total = st.root_nodes + st.nodes;
@@ -348,8 +368,7 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
       chosen_count = line_count;
       for (unsigned k = 0; k < line_count; ++k) {
         chosen_lines[k] = k == 0 ? st.pv_lines.best_line : lines[k];
-        const int32_t score = k == 0 ? best : line_scores[k];
-        chosen_scores[k] = side == WHITE ? score : -score;
+        chosen_scores[k] = side_view(side, k == 0 ? best : line_scores[k]);
       }
     }
     for (unsigned k = 0; k < line_count; ++k) {

@@ -111,9 +111,16 @@ std::vector<MultiLine> multi_lines(const std::string& output) {
   return out;
 }
 
-// Each depth has its lines 1 to n in order, n the smaller of MultiPV and the legal moves, each
-// a line that can be played, no two starting with the same move, the first the one the
-// bestmove names.
+// A score's text as a number that orders them: mates beyond every centipawn figure.
+long order_of(const std::string& score) {
+  const long n = std::stol(score.substr(score.find(' ') + 1));
+  if (score.rfind("mate", 0) != 0) return n;
+  return n > 0 ? 1000000 - n : -1000000 - n;
+}
+
+// Each depth has its lines 1 to n in order, n the smaller of MultiPV and the legal moves, best
+// first by their scores, each a line that can be played, no two starting with the same move,
+// the first the one the bestmove names.
 TEST_F(StandardOptionsTest, MultiPvGivesItsLinesBestFirst) {
   struct Case {
     const char* fen;  // nullptr: the start position
@@ -124,6 +131,7 @@ TEST_F(StandardOptionsTest, MultiPvGivesItsLinesBestFirst) {
   };
   const Case cases[] = {
       {nullptr, "go depth 5", 3, 3, ""},
+      {nullptr, "go depth 9", 3, 3, ""},  // a later pass scores above an earlier one here
       {nullptr, "go depth 4", 5, 5, ""},
       {"7k/8/5K2/8/8/8/8/R7 w - - 0 1", "go depth 4", 2, 2, "mate 2"},  // two ways to mate in two
       {"7k/R7/6K1/8/8/8/8/8 b - - 0 1", "go depth 3", 3, 1, "mate -1"},  // one legal move
@@ -146,6 +154,9 @@ TEST_F(StandardOptionsTest, MultiPvGivesItsLinesBestFirst) {
         depth = l.depth;
         expected_k = 1;
         firsts.clear();
+      }
+      if (expected_k > 1) {
+        EXPECT_GE(order_of(lines[&l - lines.data() - 1].score), order_of(l.score)) << "depth " << l.depth << "\n" << out;
       }
       EXPECT_EQ(l.k, expected_k++);
       EXPECT_TRUE(firsts.insert(l.pv.at(0)).second) << "two lines start with " << l.pv[0];

@@ -143,6 +143,4 @@ bool poll_input() {
   return FD_ISSET(input.fd, &read_set);
 }
 
-bool line_buffered() { return std::memchr(input.buffer + input.pos, '\n', input.held()) != nullptr; }
-
 }  // namespace valmo

@@ -42,8 +42,4 @@ void drop_long_line();
 // whole content arrived at once and whose writer has gone: always ready.
 bool poll_input();
 
-// True when a whole line is already held in the reader's buffer: a read takes it without
-// asking the descriptor, whose readiness test cannot see it.
-bool line_buffered();
-
 }  // namespace valmo

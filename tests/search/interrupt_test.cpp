@@ -132,18 +132,21 @@ TEST_F(Poll, ALineHeldInTheReadersBufferIsReadWithoutTheDescriptor) {
   size_t length = 0;
   ASSERT_TRUE(read_line(line, length));  // takes all three lines from the pipe
   EXPECT_FALSE(poll_input()) << "the pipe is empty now";
-  EXPECT_TRUE(line_buffered());
   poll(search_state);
   EXPECT_EQ(output.take(), READYOK);
   EXPECT_EQ(search_state.stop_search, 0u);
   poll(search_state);
   EXPECT_EQ(search_state.stop_search, 1u);
-  EXPECT_FALSE(line_buffered());
-  // A piece of a line is not a line: the poll asks the descriptor, which has nothing.
-  ASSERT_EQ(write(fds[1], "sto", 3), 3);
-  ASSERT_TRUE(poll_input());
+  // A piece of a line is not a line: the poll takes it from the descriptor and keeps it until
+  // its newline comes, a later poll.
   search_state.stop_search = 0;
-  EXPECT_FALSE(line_buffered());
+  ASSERT_EQ(write(fds[1], "sto", 3), 3);
+  poll(search_state);
+  EXPECT_EQ(search_state.stop_search, 0u);
+  EXPECT_FALSE(poll_input()) << "the piece was taken";
+  ASSERT_EQ(write(fds[1], "p\n", 2), 2);
+  poll(search_state);
+  EXPECT_EQ(search_state.stop_search, 1u);
   close(fds[1]);
   close(fds[0]);
   input_from_memory("", 0);

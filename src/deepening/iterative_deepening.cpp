@@ -371,10 +371,11 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
         chosen_scores[k] = side_view(side, k == 0 ? best : line_scores[k]);
       }
     }
-    for (unsigned k = 0; k < line_count; ++k) {
+    const unsigned shown = limits.shown_lines > 0 && limits.shown_lines < wanted_lines ? limits.shown_lines : wanted_lines;
+    for (unsigned k = 0; k < line_count && k < shown; ++k) {
       IterationReport r{side, k == 0 ? &st.pv_lines.best_line : &lines[k], uint8_t(d), k == 0 ? best : line_scores[k],
                         uint64_t(double(total) / elapsed), total - previous_nodes, line_cut_short[k],
-                        wanted_lines > 1 ? k + 1 : 0};
+                        shown > 1 ? k + 1 : 0};
       reporter.iteration(st, r);
     }
     st.completed_nodes += total;

@@ -35,6 +35,7 @@ struct GoLimits {
   // What the search is asked besides its limits: the number of best lines each iteration
   // finds (1 to MAX_LINES), and the root moves it may search (none listed: all of them).
   uint8_t lines = 1;
+  uint8_t shown_lines = 0;  // of those, how many are reported (0: all): a weakened search finds more to choose from
   uint16_t root_move_count = 0;
   Move root_moves[256];
   // A weakened search names not always its best line's move but one of the lines of its last

@@ -133,7 +133,10 @@ GoLimits parse_standard_go_limits(const char* text, size_t length) {
 
 void weaken(GoLimits& g, const StrengthLevel& level, StrengthRandom& random) {
   if (level.nodes > 0 && (!g.nodes_given() || uint64_t(g.nodes) > level.nodes)) g.nodes = int64_t(level.nodes);
-  if (level.lines > g.lines) g.lines = level.lines;
+  if (level.lines > g.lines) {
+    g.shown_lines = g.lines;  // the lines asked for are shown; the others are only to choose from
+    g.lines = level.lines;
+  }
   g.choice.on = level.lines > 1;
   g.choice.temperature = level.temperature;
   g.choice.max_loss = level.max_loss;

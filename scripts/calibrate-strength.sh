@@ -15,8 +15,11 @@
 # its run folder OUT/elo-E (OUT defaults to a new folder in /tmp) and its report in
 # OUT/elo-E.txt. At the end one line a setting: W/D/L and the Elo difference with its 95%
 # interval over all games, the same over the board (games decided by a flag left out), the
-# rating this implies, and each side's faults. Run it as root so that the runners get
-# "nice -n -10" (see engine_match.js). Needs node, taskset and Debian's stockfish package.
+# rating this implies, and each side's faults. The games of the lower settings are shorter:
+# to share the processors by the work, run one setting a call, each on its own processors, at
+# once (1400 on 4-5, 1600 on 6-7, 1800 on 8-10, 1900 on 11-13). Run it as root so that the
+# runners get "nice -n -10" (see engine_match.js). Needs node, taskset and Debian's stockfish
+# package.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -37,7 +40,7 @@ while [ $# -gt 0 ]; do
     --tc) tc="$2"; shift 2 ;;
     --seed) seed="$2"; shift 2 ;;
     --out) out="$2"; shift 2 ;;
-    -h|--help) sed -n 4,19p "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n 4,22p "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) elos+=("$1"); shift ;;
   esac
@@ -107,8 +110,8 @@ for (const g of s.results) {
   if (won > 0) w++; else if (won < 0) l++; else d++;
 }
 const faults = t => `time ${t.timeLosses} illegal ${t.illegal} crash ${t.crashes} hang ${t.hangs}`;
-console.log(`elo ${setting}: all ${figures(s.w, s.d, s.l)}; over the board ${figures(w, d, l)}; ` +
-  `valmo faults: ${faults(s.totals[0])}; stockfish faults: ${faults(s.totals[1])}`);
+console.log(`elo ${setting}: all ${figures(s.w, s.d, s.l)}; over the board ${figures(w, d, l)} ` +
+  `(${flagWins} won on the other's flag, ${flagLosses} lost on the own); valmo faults: ${faults(s.totals[0])}; stockfish faults: ${faults(s.totals[1])}`);
 EOF
 done
 echo "run folders in $out"

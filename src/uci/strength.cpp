@@ -8,9 +8,11 @@ namespace valmo {
 
 namespace {
 
-// Measured levels, lowest first; the last is the full strength.
+// Measured levels, lowest first; the last is the full strength. Each was played against Stockfish
+// at the same UCI_Elo at 10 s + 0.1 s (scripts/calibrate-strength.sh; the figures are in the
+// README). The node count sets the strength; the lines and the temperature vary the games.
 constexpr StrengthLevel LEVELS[] = {
-    {LOWEST_ELO, 2200, 5, 40, 100},
+    {LOWEST_ELO, 1600, 5, 45, 110},
     {1400, 4000, 4, 32, 85},
     {1600, 24000, 3, 20, 55},
     {1800, 300000, 2, 8, 20},

@@ -8,12 +8,14 @@ namespace valmo {
 
 namespace {
 
-// Measured levels, lowest first; the last is the full strength.
+// Measured levels, lowest first; the last is the full strength. Each was played against Stockfish
+// at the same UCI_Elo at 10 s + 0.1 s (scripts/calibrate-strength.sh; the figures are in the
+// README). The node count sets the strength; the lines and the temperature vary the games.
 constexpr StrengthLevel LEVELS[] = {
-    {LOWEST_ELO, 800, 5, 60, 150},
-    {1400, 1200, 5, 50, 120},
-    {1600, 6000, 4, 30, 80},
-    {1800, 50000, 3, 15, 40},
+    {LOWEST_ELO, 1600, 5, 45, 110},
+    {1400, 4000, 4, 32, 85},
+    {1600, 24000, 3, 20, 55},
+    {1800, 300000, 2, 8, 20},
     {FULL_STRENGTH_ELO, 0, 1, 1, 0},
 };
 constexpr unsigned LEVEL_COUNT = sizeof LEVELS / sizeof LEVELS[0];

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 the Valmo developers
+# The strength levels against Stockfish at the same rating: for each UCI_Elo setting a match of
+# valmo-uci with UCI_LimitStrength true and that UCI_Elo against Debian's Stockfish with
+# UCI_LimitStrength true and the same UCI_Elo.
+#
+#   scripts/calibrate-strength.sh [--chessjs DIR] [--engine PATH] [--games N] [--cpus LIST]
+#        [--tc BASE+INC] [--seed S] [--out OUT] [ELO...]
+#
+# The settings ELO default to 1400 1600 1800 1900, N to 100 games a setting, the clock to
+# 10+0.1, LIST to 4-13, DIR (where chess.js is installed) to /tmp/measure-node, PATH to
+# ./build/valmo-uci. All the settings play at once, the processors of LIST shared out among
+# them, one game a processor; each match is one run of scripts/engine_match.js (see there) with
+# its run folder OUT/elo-E (OUT defaults to a new folder in /tmp) and its report in
+# OUT/elo-E.txt. At the end one line a setting: W/D/L and the Elo difference with its 95%
+# interval over all games, the same over the board (games decided by a flag left out), the
+# rating this implies, and each side's faults. The games of the lower settings are shorter:
+# to share the processors by the work, run one setting a call, each on its own processors, at
+# once (1400 on 4-5, 1600 on 6-7, 1800 on 8-10, 1900 on 11-13). Run it as root so that the
+# runners get "nice -n -10" (see engine_match.js). Needs node, taskset and Debian's stockfish
+# package.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+engine=./build/valmo-uci
+chessjs=/tmp/measure-node
+games=100
+cpus=4-13
+tc=10+0.1
+seed=1
+out=""
+elos=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --chessjs) chessjs="$2"; shift 2 ;;
+    --engine) engine="$2"; shift 2 ;;
+    --games) games="$2"; shift 2 ;;
+    --cpus) cpus="$2"; shift 2 ;;
+    --tc) tc="$2"; shift 2 ;;
+    --seed) seed="$2"; shift 2 ;;
+    --out) out="$2"; shift 2 ;;
+    -h|--help) sed -n 4,22p "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -*) echo "unknown option $1" >&2; exit 2 ;;
+    *) elos+=("$1"); shift ;;
+  esac
+done
+[ ${#elos[@]} -gt 0 ] || elos=(1400 1600 1800 1900)
+stockfish=/usr/games/stockfish
+[ -x "$stockfish" ] || { echo "no $stockfish (apt-get install stockfish)" >&2; exit 2; }
+[ -x "$engine" ] || { echo "no engine at $engine" >&2; exit 2; }
+[ -n "$out" ] || out=$(mktemp -d /tmp/calibrate-strength.XXXXXX)
+mkdir -p "$out"
+
+# The processors, one a line, shared out in turn so that every setting gets its share.
+list=()
+IFS=, read -ra parts <<<"$cpus"
+for p in "${parts[@]}"; do
+  if [[ $p == *-* ]]; then
+    for ((c = ${p%-*}; c <= ${p#*-}; c++)); do list+=("$c"); done
+  else
+    list+=("$p")
+  fi
+done
+n=${#elos[@]}
+[ ${#list[@]} -ge "$n" ] || { echo "fewer processors than settings" >&2; exit 2; }
+nice=()
+[ "$(id -u)" = 0 ] && nice=(nice -n -10)
+
+pids=()
+for ((k = 0; k < n; k++)); do
+  mine=()
+  for ((c = k; c < ${#list[@]}; c += n)); do mine+=("${list[$c]}"); done
+  share=$(IFS=,; echo "${mine[*]}")
+  e=${elos[$k]}
+  rm -rf "$out/elo-$e"
+  "${nice[@]}" node "$here/engine_match.js" --chessjs "$chessjs" --games "$games" \
+    --concurrency ${#mine[@]} --cpus "$share" --spread --tc "$tc" --seed "$seed" \
+    --out "$out/elo-$e" \
+    --engine valmo "$engine" --option 'UCI_LimitStrength=true' --option "UCI_Elo=$e" \
+    --engine stockfish "$stockfish" --option 'UCI_LimitStrength=true' --option "UCI_Elo=$e" \
+    >"$out/elo-$e.txt" 2>&1 &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid" || true; done
+
+for e in "${elos[@]}"; do
+  node - "$out/elo-$e/summary.json" "$e" <<'EOF' || echo "elo $e: no summary (see $out/elo-$e.txt)"
+const fs = require('node:fs');
+const [file, setting] = process.argv.slice(2);
+const s = JSON.parse(fs.readFileSync(file, 'utf8'));
+const toElo = q => -400 * Math.log10(1 / Math.min(Math.max(q, 1e-6), 1 - 1e-6) - 1);
+function figures(w, d, l) {
+  const n = w + d + l;
+  if (n === 0) return 'no games';
+  const p = (w + d / 2) / n;
+  const v = (w * (1 - p) ** 2 + d * (0.5 - p) ** 2 + l * p ** 2) / n;
+  const se = Math.sqrt(v / n);
+  const [e, lo, hi] = [toElo(p), toElo(p - 1.96 * se), toElo(p + 1.96 * se)];
+  const r = x => (x >= 0 ? '+' : '') + x.toFixed(0);
+  return `+${w}=${d}-${l} Elo ${r(e)} (95% ${r(lo)}..${r(hi)}, ±${((hi - lo) / 2).toFixed(0)}), ` +
+    `rating ${(Number(setting) + e).toFixed(0)}`;
+}
+// Over the board: games that a flag decided are left out.
+let w = 0, d = 0, l = 0, flagWins = 0, flagLosses = 0;
+for (const g of s.results) {
+  const first = g.white === 'valmo';
+  const won = g.result === '1/2-1/2' ? 0 : (g.result === '1-0') === first ? 1 : -1;
+  if (won !== 0 && / lost on time/.test(g.reason)) { if (won > 0) flagWins++; else flagLosses++; continue; }
+  if (won > 0) w++; else if (won < 0) l++; else d++;
+}
+const faults = t => `time ${t.timeLosses} illegal ${t.illegal} crash ${t.crashes} hang ${t.hangs}`;
+console.log(`elo ${setting}: all ${figures(s.w, s.d, s.l)}; over the board ${figures(w, d, l)} ` +
+  `(${flagWins} won on the other's flag, ${flagLosses} lost on the own); valmo faults: ${faults(s.totals[0])}; stockfish faults: ${faults(s.totals[1])}`);
+EOF
+done
+echo "run folders in $out"

@@ -289,9 +289,9 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
   bool line_cut_short[MAX_LINES];
   Move taken[MAX_LINES];
 
-  PvLine chosen_lines[MAX_LINES];
-  int32_t chosen_scores[MAX_LINES];
-  unsigned chosen_count = 0;
+  // Lines of the last iteration reported, when it had several: they stay in `lines`, for the
+  // weakened search to choose from.
+  unsigned reported_lines = 0;
 
   uint64_t previous_nodes = 0, total = 0;
   bool mate = false;
@@ -353,8 +353,10 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
       st.best_to = uint8_t(move_to(lines[0].moves[0]));
       // The table keeps the best line's move for the root, for the next iteration to start with.
       for (unsigned i = 0; i < list.move_count; ++i)
-        if (list.moves[i] == lines[0].moves[0])
+        if (list.moves[i] == lines[0].moves[0]) {
           hash_table.save_best_hash_move(uint8_t(i), root_key, list, best, BOUND_ALL, 0, uint8_t(d));
+          break;
+        }
       read_clock(st.clock);
     }
     total = st.root_nodes + st.nodes;
@@ -363,14 +365,7 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
     check_root_key(reporter.notice, b, root_key);
     // Cut short before any root move's search returned: nothing was searched to report.
     if (!outcome.decided) break;
-    if (limits.choice.on) {
-      // The lines the choice draws from: those of the last iteration reported.
-      chosen_count = line_count;
-      for (unsigned k = 0; k < line_count; ++k) {
-        chosen_lines[k] = k == 0 ? st.pv_lines.best_line : lines[k];
-        chosen_scores[k] = side_view(side, k == 0 ? best : line_scores[k]);
-      }
-    }
+    if (wanted_lines > 1) reported_lines = line_count;
     const unsigned shown = limits.shown_lines > 0 && limits.shown_lines < wanted_lines ? limits.shown_lines : wanted_lines;
     for (unsigned k = 0; k < line_count && k < shown; ++k) {
       IterationReport r{side, k == 0 ? &st.pv_lines.best_line : &lines[k], uint8_t(d), k == 0 ? best : line_scores[k],
@@ -395,12 +390,14 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
   // move no sooner than the budget of an iteration, on the wall.
   if (limits.choice.on && limits.wall_time && allotment.timed && !st.guards.pondering)
     hold_until(st, int64_t(allotment.time_budget * 1000000.0));
-  if (limits.choice.on && chosen_count > 1) {
-    const unsigned pick = choose_line(chosen_scores, chosen_count, limits.choice);
-    if (pick > 0 && chosen_lines[pick].length > 0) {
-      st.pv_lines.best_line = chosen_lines[pick];
-      st.best_from = uint8_t(move_from(chosen_lines[pick].moves[0]));
-      st.best_to = uint8_t(move_to(chosen_lines[pick].moves[0]));
+  if (limits.choice.on && reported_lines > 1) {
+    int32_t scores[MAX_LINES];
+    for (unsigned k = 0; k < reported_lines; ++k) scores[k] = side_view(side, line_scores[k]);
+    const unsigned pick = choose_line(scores, reported_lines, limits.choice);
+    if (pick > 0 && lines[pick].length > 0) {
+      st.pv_lines.best_line = lines[pick];
+      st.best_from = uint8_t(move_from(lines[pick].moves[0]));
+      st.best_to = uint8_t(move_to(lines[pick].moves[0]));
     }
   }
   check_root_key(reporter.notice, b, root_key);

@@ -16,6 +16,7 @@
 #include "search/interrupt.h"
 #include "uci/numbers.h"
 #include "uci/search_lines.h"
+#include "uci/words.h"
 
 namespace valmo {
 
@@ -39,8 +40,6 @@ int32_t value_to_blank(std::string_view line, size_t start) {
   if (end == std::string_view::npos) end = line.size();
   return parse_int(line.data() + start, end - start);
 }
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // The words that end the move list of "searchmoves".
 constexpr std::string_view GO_WORDS[] = {"wtime", "btime",    "winc",     "binc",   "movestogo",  "depth",

@@ -7,6 +7,7 @@
 #include "io/conversation.h"
 #include "io/output.h"
 #include "uci/numbers.h"
+#include "uci/words.h"
 
 namespace valmo {
 
@@ -25,23 +26,6 @@ void set_elo(StandardOptions& o, int32_t elo) { o.elo = elo; }
 void set_seed(StandardOptions& o, int32_t seed) {
   o.seed = seed;
   start_strength_draws(o);
-}
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-bool same_letters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
 }
 
 // Where a blank-separated word stands in the line, or npos.

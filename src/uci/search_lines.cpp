@@ -9,22 +9,9 @@
 #include "io/conversation.h"
 #include "io/output.h"
 #include "search/interrupt.h"
+#include "uci/words.h"
 
 namespace valmo {
-
-namespace {
-
-// The command word of a line in the standard form: the first word, with blanks, tabs and a
-// carriage return around it.
-std::string_view first_word(const char* line) {
-  std::string_view s(line);
-  const size_t start = s.find_first_not_of(" \t\r");
-  if (start == std::string_view::npos) return {};
-  s.remove_prefix(start);
-  return s.substr(0, s.find_first_of(" \t\r"));
-}
-
-}  // namespace
 
 void valmo_search_line(SearchState& state, LineRead read, const char* line) {
   if (read != LineRead::LINE) {

@@ -14,6 +14,7 @@
 #include "uci/options.h"
 #include "uci/position.h"
 #include "uci/search_lines.h"
+#include "uci/words.h"
 
 #ifndef VALMO_VERSION
 #define VALMO_VERSION "unknown"
@@ -28,7 +29,6 @@ char line_buffer[LINE_CAPACITY];
 // The options in force.
 StandardOptions options;
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 }  // namespace
 
@@ -41,12 +41,8 @@ void set_up_engine() {
 }
 
 void dispatch_standard_command(Bitboard& board, const char* text, size_t length) {
-  std::string_view line(text, length);
-  while (!line.empty() && is_blank(line.front())) line.remove_prefix(1);
-  while (!line.empty() && is_blank(line.back())) line.remove_suffix(1);
-  size_t end = 0;
-  while (end < line.size() && !is_blank(line[end])) ++end;
-  const std::string_view word = line.substr(0, end);
+  const std::string_view line = trimmed(std::string_view(text, length));
+  const std::string_view word = first_word(line);
 
   if (word == "uci") {
     // The keys and the table stay as they are.

@@ -273,13 +273,7 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
 
   // The legal root moves, so that "bestmove" never names anything else.
   Move legal[256];
-  unsigned legal_count = 0;
-  for (unsigned i = 0; i < list.move_count; ++i) {
-    MoveUndo undo;
-    if (!play_if_legal(b, list, uint8_t(i), undo)) continue;
-    take_back(b, list, uint8_t(i), undo);
-    legal[legal_count++] = list.moves[i];
-  }
+  const unsigned legal_count = legal_moves(b, list, legal);
 
   // The lines of an iteration that keeps several: the best first, each with its score and
   // whether a stop cut its pass short.

@@ -62,13 +62,8 @@ void read_searchmoves(const Bitboard& position, const char* text, size_t length,
   Bitboard b = position;
   MoveList list;
   generate_all(list, b);
-  bool legal[256] = {};
-  for (unsigned i = 0; i < list.move_count; ++i) {
-    MoveUndo undo;
-    if (!play_if_legal(b, list, uint8_t(i), undo)) continue;
-    take_back(b, list, uint8_t(i), undo);
-    legal[i] = true;
-  }
+  Move legal[256];
+  const unsigned legal_count = legal_moves(b, list, legal);
   bool any_given = false;
   while (at < line.size()) {
     while (at < line.size() && is_blank(line[at])) ++at;
@@ -78,14 +73,13 @@ void read_searchmoves(const Bitboard& position, const char* text, size_t length,
     at = end;
     if (word.empty() || is_go_word(word)) break;
     any_given = true;
-    for (unsigned i = 0; i < list.move_count; ++i) {
-      if (!legal[i]) continue;
+    for (unsigned i = 0; i < legal_count; ++i) {
       TextLine move;
-      append_move(move, list.moves[i]);
+      append_move(move, legal[i]);
       if (std::string_view(move.data(), move.size()) != word) continue;
       bool listed = false;
-      for (unsigned k = 0; k < g.root_move_count; ++k) listed |= g.root_moves[k] == list.moves[i];
-      if (!listed) g.root_moves[g.root_move_count++] = list.moves[i];
+      for (unsigned k = 0; k < g.root_move_count; ++k) listed |= g.root_moves[k] == legal[i];
+      if (!listed) g.root_moves[g.root_move_count++] = legal[i];
     }
   }
   if (any_given && g.root_move_count == 0)

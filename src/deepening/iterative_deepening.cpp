@@ -113,7 +113,7 @@ RootOutcome root_loop(SearchState& st, Bitboard& b, MoveList& list, uint8_t d, u
   // A cut-short iteration keeps the line of its best searched move; with none searched, the
   // line kept from the iteration before (empty before the first).
   if (pv_changed || searched == 0) pv_store_line(st.pv_lines, pv_best_point);
-  if (searched > 0) hash_table.save_best_hash_move(best_index, root_key, list, best, BOUND_ALL, 0, d);
+  if (searched > 0) st.table->save_best_hash_move(best_index, root_key, list, best, BOUND_ALL, 0, d);
   return {best, searched > 0};
 }
 
@@ -133,9 +133,9 @@ namespace {
 constexpr uint8_t MAX_ITERATION = 50;
 
 // The table's move for the root goes first.
-void root_hash_move_first(MoveList& list, uint64_t root_key) {
+void root_hash_move_first(Hash& table, MoveList& list, uint64_t root_key) {
   uint8_t status = 0;
-  hash_table.look_hash_move(list, root_key, 0, status);
+  table.look_hash_move(list, root_key, 0, status);
 }
 
 // A score (white's view) as the side to move sees it.
@@ -244,8 +244,8 @@ unsigned choose_line(const int32_t* scores, unsigned count, const GoLimits::Choi
 }
 
 void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, const Reporter& reporter) {
-  open_trace_file();
-  const TimePlan plan = plan_time(limits, b.colour_move, st.key_history.game_key_last);
+  const TraceFile trace;
+  const TimePlan plan = plan_time(limits, b.colour_move, st.key_history.game->last);
   const Allotment& allotment = plan.allotment;
   // A pondering search keeps the depth and has no time limit until "ponderhit" starts the
   // plan above.
@@ -300,7 +300,7 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
     previous_nodes = total;
     start_iteration(st, uint8_t(d));
     sort_captures(list);
-    root_hash_move_first(list, root_key);
+    root_hash_move_first(*st.table, list, root_key);
     board_copy = b;
     RootPass first;
     first.report_moves = wanted_lines == 1;
@@ -348,7 +348,7 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
       // The table keeps the best line's move for the root, for the next iteration to start with.
       for (unsigned i = 0; i < list.move_count; ++i)
         if (list.moves[i] == lines[0].moves[0]) {
-          hash_table.save_best_hash_move(uint8_t(i), root_key, list, best, BOUND_ALL, 0, uint8_t(d));
+          st.table->save_best_hash_move(uint8_t(i), root_key, list, best, BOUND_ALL, 0, uint8_t(d));
           break;
         }
       read_clock(st.clock);
@@ -405,7 +405,7 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
   } else {
     // No iteration ran (depth 0): the move the first iteration would search first.
     sort_captures(list);
-    if (hash_table.p_hash_moves) root_hash_move_first(list, root_key);
+    if (st.table->p_hash_moves) root_hash_move_first(*st.table, list, root_key);
     Move first = legal[0];
     for (unsigned i = 0; i < list.move_count; ++i)
       if (contains(legal, legal_count, list.moves[i])) {
@@ -418,7 +418,6 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
   if (reporter.bestmove_last) check_best_squares(reporter.notice, line.moves[0], st.best_from, st.best_to);
   out.write();
   if (!reporter.bestmove_last) check_best_squares(reporter.notice, line.moves[0], st.best_from, st.best_to);
-  close_trace_file();
 }
 
 }  // namespace valmo

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "board/bitboard.h"
 #include "io/conversation.h"
@@ -21,7 +22,15 @@ void check_best_squares(NoticeWriter notice, uint32_t best_move, uint8_t best_fr
 void report_value_mismatch(NoticeWriter notice, bool white_to_move);
 
 // The trace file every search opens for appending and closes again, writing nothing.
-void open_trace_file();
-void close_trace_file();
+class TraceFile {
+ public:
+  TraceFile();
+  ~TraceFile();
+  TraceFile(const TraceFile&) = delete;
+  TraceFile& operator=(const TraceFile&) = delete;
+
+ private:
+  std::FILE* file_;
+};
 
 }  // namespace valmo

@@ -3,7 +3,8 @@
 // The search-wide records: control state, key history, principal-variation lines, killers,
 // the iteration's clock and the counters. They live together in one SearchState, which every
 // node, quiescence included, reaches through its `state` argument; the driver sets it up with
-// start_search before the first iteration and start_iteration before each.
+// start_search before the first iteration and start_iteration before each. The engine record
+// that owns them also owns the table and the game history they point to.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +18,15 @@ namespace valmo {
 // node writes at index MAX_PLY.
 constexpr int MAX_PLY = 101;
 
+// The positions of the game the command loop set up, oldest first; the last is the root.
+struct GameHistory {
+  uint64_t keys[1000];
+  uint16_t last;  // index of the root position
+};
+
 struct KeyHistory {
-  uint64_t path_key[MAX_PLY];   // index 0 the root, index p the position at ply p
-  uint64_t game_key[1000];      // positions of the game set up by "position", oldest first
-  uint16_t game_key_last;       // index of the root position in game_key
+  uint64_t path_key[MAX_PLY];  // index 0 the root, index p the position at ply p
+  const GameHistory* game;     // the game before the root, owned by the engine record
 };
 
 struct PvLine {
@@ -62,6 +68,7 @@ struct InterruptGuards {
 };
 
 struct SearchState;
+class Hash;
 
 // What a search does with a line it reads (or with the end of its input, or with a line too
 // long to keep): the program's loop installs its own rules for the search; the search reads
@@ -93,12 +100,9 @@ struct SearchState {
   // horizon is counted by the quiescence search it hands over to) and every quiescence node.
   uint64_t search_visits;
   uint64_t quiescence_visits;
-};
 
-// The one instance for the whole run. Only the command loops' layer (uci/) names it: the
-// position command writes its game history there, the go command hands it to the driver, and
-// below that it is always a parameter.
-extern SearchState search_state;
+  Hash* table;  // the engine record's transposition table
+};
 
 // Before the first iteration: no stop request, the poll counter at 0, no completed nodes, the
 // path keys from the root's key (every other ply's key holds its own index, so that no two plies repeat by

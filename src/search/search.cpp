@@ -212,8 +212,8 @@ template <Side S>
     return 0;
   }
   if (!pv_node) {
-    const int32_t s = S == WHITE ? hash_table.look_hash_score_white(entry_key, ply, depth, alpha, beta)
-                                 : hash_table.look_hash_score_black(entry_key, ply, depth, alpha, beta);
+    const int32_t s = S == WHITE ? st.table->look_hash_score_white(entry_key, ply, depth, alpha, beta)
+                                 : st.table->look_hash_score_black(entry_key, ply, depth, alpha, beta);
     if (s != NO_SCORE) return s;
   }
   const uint8_t remaining = uint8_t(depth - ply);
@@ -255,7 +255,7 @@ template <Side S>
   uint64_t next_key = 0;
   if (keys_ahead && list.move_count) {
     next_key = key_after_move<S>(entry_key, list.moves[0], b);
-    hash_table.prefetch(next_key);
+    st.table->prefetch(next_key);
   }
   // The filter is set up once the first move has been searched: most nodes that cut off do so
   // at their first move, which takes the full attack tests instead. (in_check is this node's
@@ -273,7 +273,7 @@ template <Side S>
     uint64_t child_key = next_key;
     if (keys_ahead && i + 1 < list.move_count) {
       next_key = key_after_move<S>(entry_key, list.moves[i + 1], b);
-      hash_table.prefetch(next_key);
+      st.table->prefetch(next_key);
     }
     make_move<S>(b, m, undo);
     if (!filter.keeps_king_safe(m) && king_attacked<S>(b)) {
@@ -317,7 +317,7 @@ template <Side S>
         const bool cutoff = S == WHITE ? v >= beta : v <= alpha;
         if (cutoff) {
           if (kind != MOVE_CAPTURE) update_killers(st, ply, m);
-          hash_table.save_best_hash_move(i, entry_key, list, v, BOUND_CUT, ply, depth);
+          st.table->save_best_hash_move(i, entry_key, list, v, BOUND_CUT, ply, depth);
           return v;
         }
         if constexpr (S == WHITE) alpha = v; else beta = v;
@@ -337,11 +337,11 @@ template <Side S>
   }
   if (improved) {
     if (pv_node) pv_store_line(st.pv_lines, local);
-    hash_table.save_best_hash_move(improving_index, b.hash_key, list, S == WHITE ? alpha : beta, BOUND_EXACT, ply,
+    st.table->save_best_hash_move(improving_index, b.hash_key, list, S == WHITE ? alpha : beta, BOUND_EXACT, ply,
                                    depth);
     return best;
   }
-  hash_table.save_best_hash_move(best_index, b.hash_key, list, best, BOUND_ALL, ply, depth);
+  st.table->save_best_hash_move(best_index, b.hash_key, list, best, BOUND_ALL, ply, depth);
   return best;
 }
 

@@ -5,17 +5,25 @@
 
 #include <cstddef>
 
-#include "board/bitboard.h"
+#include "deepening/engine.h"
+#include "io/input.h"
 
 namespace valmo {
 
+// The line a command loop reads into, on its own stack.
+struct CommandLine {
+  char text[LINE_CAPACITY];
+};
+
 // Handles one command line (without its newline).
-void dispatch_command(Bitboard& board, const char* line, size_t length);
+void dispatch_command(Engine& engine, const char* line, size_t length);
 
 // Reads and handles lines until input ends; returns the exit status (0).
-int run_command_loop(Bitboard& board);
+int run_command_loop(Engine& engine);
 
-// Everything back to program start: keys, table, records (tests and the fuzzer).
-void reset_engine();
+// The process-wide tables back to program start: the keys, and the draws that fill them. Tests
+// and the fuzzer call it before they build a fresh engine record, so that each starts as the
+// program does.
+void reset_process_tables();
 
 }  // namespace valmo

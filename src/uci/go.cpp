@@ -136,28 +136,28 @@ void weaken(GoLimits& g, const StrengthLevel& level, StrengthRandom& random) {
   g.choice.random = random.next();
 }
 
-void standard_go(Bitboard& board, const char* line, size_t length, StandardOptions& options) {
-  search_state.guards.go_wall_micros = wall_time_micros();
+void standard_go(Engine& engine, const char* line, size_t length, StandardOptions& options) {
+  engine.search.guards.go_wall_micros = wall_time_micros();
   GoLimits g = parse_standard_go_limits(line, length);
   g.move_overhead = options.move_overhead_ms / 1000.0;
   g.lines = uint8_t(options.lines);
-  read_searchmoves(board, line, length, g);
+  read_searchmoves(engine.board, line, length, g);
   if (options.limit_strength) weaken(g, strength_level(options.elo), options.random);
-  hash_table.new_search_hash();
-  search_state.line_handler = standard_search_line;
-  iterative_deepening(search_state, board, g, STANDARD_REPORTER);
+  engine.table.new_search_hash();
+  engine.search.line_handler = standard_search_line;
+  iterative_deepening(engine.search, engine.board, g, STANDARD_REPORTER);
 }
 
-void parse_go(Bitboard& board, const char* line, size_t length) {
-  search_state.guards.go_wall_micros = wall_time_micros();
+void parse_go(Engine& engine, const char* line, size_t length) {
+  engine.search.guards.go_wall_micros = wall_time_micros();
   const GoLimits g = parse_go_limits(line, length);
   if (g.no_limit()) {
     write_out("Valmo: illegal go command. I am terminated.\n");
-    free_hash_and_end(1);
+    free_hash_and_end(engine.table, 1);
   }
-  hash_table.new_search_hash();
-  search_state.line_handler = valmo_search_line;
-  iterative_deepening(search_state, board, g, VALMO_REPORTER);
+  engine.table.new_search_hash();
+  engine.search.line_handler = valmo_search_line;
+  iterative_deepening(engine.search, engine.board, g, VALMO_REPORTER);
 }
 
 }  // namespace valmo

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "board/bitboard.h"
+#include "deepening/engine.h"
 #include "deepening/iterative_deepening.h"
 #include "uci/options.h"
 
@@ -16,7 +16,7 @@ namespace valmo {
 GoLimits parse_go_limits(const char* line, size_t length);
 
 // Runs a search for a "go" line; a line with no depth, time or infinite limit ends the program.
-void parse_go(Bitboard& board, const char* line, size_t length);
+void parse_go(Engine& engine, const char* line, size_t length);
 
 // The standard form's go line: the same limits, and "nodes N" (a node limit), "mate N" (a
 // depth of 2N - 1 plies, the smaller of the two when a depth is given too) and "ponder". Its
@@ -34,7 +34,7 @@ void read_searchmoves(const Bitboard& board, const char* line, size_t length, Go
 // delay (Move Overhead) taken off the mover's clock and the move time, MultiPV lines, and the
 // root moves of searchmoves, and with UCI_LimitStrength the level of UCI_Elo (each search takes
 // the next of the strength's draws). No go line ends the program.
-void standard_go(Bitboard& board, const char* line, size_t length, StandardOptions& options);
+void standard_go(Engine& engine, const char* line, size_t length, StandardOptions& options);
 
 // The limits of a weakened search: at most the level's nodes, at least its lines, and the
 // choice among them with the next draw.

@@ -18,7 +18,7 @@ void valmo_search_line(SearchState& state, LineRead read, const char* line) {
     input_ended(state);
   } else if (std::strcmp(line, "quit") == 0) {
     write_out("Valmo: quit command. I am terminated.\n");
-    free_hash_and_end(1);
+    free_hash_and_end(*state.table, 1);
   } else if (std::strcmp(line, "stop") == 0) {
     stop_by_input(state);
   } else if (std::strncmp(line, "isready", 7) == 0) {
@@ -42,7 +42,7 @@ void standard_search_line(SearchState& state, LineRead read, const char* line) {
     return;
   }
   const std::string_view word = first_word(line);
-  if (word == "quit") free_hash_and_end(0);
+  if (word == "quit") free_hash_and_end(*state.table, 0);
   else if (word == "stop") stop_by_input(state);
   else if (word == "ponderhit") ponderhit(state);
   else if (word == "isready") write_out(STANDARD_READY_REPLY);

@@ -32,8 +32,7 @@ PvLine line_of(std::initializer_list<Move> moves, int32_t score) {
 
 class Reports : public ::testing::Test {
  protected:
-  void SetUp() override { search_state = SearchState{}; }
-  void TearDown() override { search_state = SearchState{}; }
+  Engine engine;
   testing::OutputCapture output;
 };
 
@@ -173,10 +172,10 @@ TEST_F(Reports, PerMoveLinesFollowTheEmptyLineRuleAcrossMovesAndDepths) {
       {WHITE, line_of({}, 999000), (uint64_t(1) << 32) + 7, 4, 999000, "info  depth 4 seldepth 0 score mate 0 nodes 7 pv \n"},
   };
   for (const Step& s : steps) {
-    print_root_info(search_state.pv_lines, s.side, s.line, s.nodes, s.depth, s.score);
+    print_root_info(engine.search.pv_lines, s.side, s.line, s.nodes, s.depth, s.score);
     EXPECT_EQ(output.take(), s.expected) << s.score << " at depth " << int(s.depth);
-    EXPECT_EQ(search_state.pv_lines.last_score, s.score);
-    EXPECT_EQ(search_state.pv_lines.last_depth, s.depth);
+    EXPECT_EQ(engine.search.pv_lines.last_score, s.score);
+    EXPECT_EQ(engine.search.pv_lines.last_depth, s.depth);
   }
 }
 

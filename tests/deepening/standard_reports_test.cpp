@@ -34,8 +34,7 @@ PvLine line_of(std::initializer_list<Move> moves, int32_t score) {
 
 class StandardReports : public ::testing::Test {
  protected:
-  void SetUp() override { search_state = SearchState{}; }
-  void TearDown() override { search_state = SearchState{}; }
+  Engine engine;
   testing::OutputCapture output;
 };
 
@@ -109,10 +108,10 @@ TEST_F(StandardReports, AMismatchedLineIsReportedAsNotices) {
 }
 
 TEST_F(StandardReports, SearchProgressIsTheWholeSearchsNodes) {
-  search_state.completed_nodes = 1000;
-  search_state.root_nodes = 3;
-  search_state.nodes = 40;
-  EXPECT_EQ(search_progress(search_state).nodes, 1043u);
+  engine.search.completed_nodes = 1000;
+  engine.search.root_nodes = 3;
+  engine.search.nodes = 40;
+  EXPECT_EQ(search_progress(engine.search).nodes, 1043u);
 }
 
 TEST_F(StandardReports, NoticesAreInfoStringLinesAndValmosFormKeepsItsBytes) {

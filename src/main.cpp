@@ -8,6 +8,6 @@
 int main() {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stdin, nullptr, _IONBF, 0);
-  valmo::Engine engine;
-  return valmo::run_command_loop(engine);
+  valmo::ValmoEngine valmo;
+  return valmo::run_command_loop(valmo);
 }

@@ -102,7 +102,7 @@ void bench_sink(const char* data, size_t size) {
   }
 }
 
-void command(Engine& engine, const char* line) { dispatch_command(engine, line, std::strlen(line)); }
+void command(ValmoEngine& valmo, const char* line) { dispatch_command(valmo, line, std::strlen(line)); }
 
 int usage() {
   std::fprintf(stderr, "usage: valmo-bench [DEPTH]   (DEPTH 1 to 50, default %ld)\n", DEFAULT_DEPTH);
@@ -137,8 +137,8 @@ int main(int argc, char** argv) {
     // Each position starts from a freshly started engine, so its count does not depend on the
     // positions before it.
     reset_process_tables();
-    const auto engine = std::make_unique<Engine>();
-    const SearchState& records = engine->search;
+    const auto engine = std::make_unique<ValmoEngine>();
+    const SearchState& records = engine->engine.search;
     reading = Reading{};
     command(*engine, "uci");
     command(*engine, "ucinewgame");

@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "board/types.h"
-#include "io/input.h"
 
 namespace valmo {
 
@@ -38,8 +37,6 @@ struct PvLine {
 struct PvLines {
   PvLine current_line;  // only its moves: the move searched at each ply of the PV path
   PvLine best_line;     // the line most recently published
-  int32_t last_score;   // of the last per-move info line
-  uint8_t last_depth;
 };
 
 // Readings of the processor time used by the process, in microseconds; start_ticks is taken
@@ -49,31 +46,38 @@ struct SearchClock {
   int64_t now_ticks;
 };
 
-// What the running "go" adds to the poll's rules.
+// What the running search adds to the poll's rules.
 struct InterruptGuards {
-  bool stop_at_end_of_input;   // an infinite search waits for a "stop" that cannot come once input ends
-  int64_t go_wall_micros;      // wall clock when the "go" line was read
-  // The time plan runs from `origin_micros` on the wall: the go line, or "ponderhit" for a
-  // pondering search. A deadline in force ends the search once that much wall time has passed
-  // since the origin (half of the mover's clock; in the standard form also the in-search
-  // limit and the move time); 0 is none.
+  bool stop_at_end_of_input;   // a search that only the input ends stops when the input does
+  // The time plan runs from `origin_micros` on the wall: the request's start, or the ponderhit
+  // for a pondering search. A deadline in force ends the search once that much wall time has
+  // passed since the origin; 0 is none.
   int64_t origin_micros;
   int64_t deadline_micros;
   uint64_t node_limit;         // > 0: the search ends once it has counted this many nodes
-  // A "go ponder" search runs without a time limit until "ponderhit" turns it into the search
-  // on the clocks its line carried; these are that search's limits, started at the ponderhit.
+  // A pondering search runs without a time limit until the ponderhit turns it into the search
+  // on the clocks it was asked for; these are that search's limits, started at the ponderhit.
   bool pondering;
   double ponderhit_time_limit;
   int64_t ponderhit_deadline_micros;
 };
 
-struct SearchState;
 class Hash;
 
-// What a search does with a line it reads (or with the end of its input, or with a line too
-// long to keep): the program's loop installs its own rules for the search; the search reads
-// lines but gives them no meaning of its own.
-using LineHandler = void (*)(SearchState& state, LineRead read, const char* line);
+// What the program's loop makes of its input when the search looks at it: the loop reads and
+// answers lines by its own rules, and tells the search only what concerns it.
+enum class InputAnswer : uint8_t {
+  NOTHING,    // no line, or one the search need not know of
+  STOP,       // the input asks the search to stop
+  PONDERHIT,  // a pondering search becomes its own
+  ENDED,      // the input has ended, or cannot be read on
+};
+
+// The look at the input the poll takes; without one the poll reads nothing.
+struct InputLook {
+  void* context;
+  InputAnswer (*look)(void* context);
+};
 
 struct SearchState {
   uint16_t poll_count;       // horizon entries since the last poll
@@ -90,7 +94,7 @@ struct SearchState {
   Move killer_2[MAX_PLY];
   SearchClock clock;
   InterruptGuards guards;
-  LineHandler line_handler;  // none: lines read during a search are dropped
+  InputLook input;
 
   // Squares of the root move that last became best; they outlive a search for the self-test.
   uint8_t best_from, best_to;

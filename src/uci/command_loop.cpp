@@ -7,13 +7,10 @@
 #include <string_view>
 
 #include "board/zobrist.h"
-#include "deepening/iterative_deepening.h"
 #include "hash/hash.h"
 #include "io/input.h"
 #include "io/output.h"
 #include "io/program_end.h"
-#include "search/interrupt.h"
-#include "search/records.h"
 #include "uci/go.h"
 #include "uci/numbers.h"
 #include "uci/position.h"
@@ -53,7 +50,8 @@ bool starts_with(std::string_view line, std::string_view word) { return line.sub
 
 }  // namespace
 
-void dispatch_command(Engine& engine, const char* text, size_t length) {
+void dispatch_command(ValmoEngine& valmo, const char* text, size_t length) {
+  Engine& engine = valmo.engine;
   const std::string_view line(text, length);
   if (starts_with(line, "ucinewgame")) {
     engine.table.age = 0;
@@ -67,7 +65,7 @@ void dispatch_command(Engine& engine, const char* text, size_t length) {
   } else if (starts_with(line, "position")) {
     set_position(engine.board, engine.history, text, length);
   } else if (starts_with(line, "go")) {
-    parse_go(engine, text, length);
+    parse_go(engine, valmo.shown, text, length);
   } else if (starts_with(line, "quit")) {
     free_hash_and_end(engine.table, 1);
   } else {
@@ -75,12 +73,12 @@ void dispatch_command(Engine& engine, const char* text, size_t length) {
   }
 }
 
-int run_command_loop(Engine& engine) {
+int run_command_loop(ValmoEngine& valmo) {
   CommandLine line;
   size_t length = 0;
   while (read_line(line.text, length)) {
     // The line is taken as a C string: it ends at its first NUL byte.
-    dispatch_command(engine, line.text, std::strlen(line.text));
+    dispatch_command(valmo, line.text, std::strlen(line.text));
   }
   return 0;
 }

@@ -6,20 +6,22 @@
 #include <cstddef>
 
 #include "deepening/engine.h"
-#include "io/input.h"
+#include "uci/reports.h"
+#include "uci/search_lines.h"
 
 namespace valmo {
 
-// The line a command loop reads into, on its own stack.
-struct CommandLine {
-  char text[LINE_CAPACITY];
+// What valmo keeps between commands: its engine, and what its last per-move line showed.
+struct ValmoEngine {
+  Engine engine;
+  RootInfoMemory shown;
 };
 
 // Handles one command line (without its newline).
-void dispatch_command(Engine& engine, const char* line, size_t length);
+void dispatch_command(ValmoEngine& valmo, const char* line, size_t length);
 
 // Reads and handles lines until input ends; returns the exit status (0).
-int run_command_loop(Engine& engine);
+int run_command_loop(ValmoEngine& valmo);
 
 // The process-wide tables back to program start: the keys, and the draws that fill them. Tests
 // and the fuzzer call it before they build a fresh engine record, so that each starts as the

@@ -2,7 +2,10 @@
 // Copyright (C) 2026 the Valmo developers
 #include "uci/go.h"
 
+#include <time.h>
+
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "board/legal_move.h"
@@ -13,7 +16,7 @@
 #include "io/conversation.h"
 #include "io/output.h"
 #include "io/program_end.h"
-#include "search/interrupt.h"
+#include "deepening/self_test.h"
 #include "uci/numbers.h"
 #include "uci/search_lines.h"
 #include "uci/words.h"
@@ -53,17 +56,11 @@ bool is_go_word(std::string_view word) {
 
 }  // namespace
 
-void read_searchmoves(const Bitboard& position, const char* text, size_t length, GoLimits& g) {
+void read_searchmoves(const Move* legal, unsigned legal_count, const char* text, size_t length, GoLimits& g) {
   const std::string_view line(text, length);
   size_t at = line.find("searchmoves");
   if (at == std::string_view::npos) return;
   at += 11;
-  // The legal moves of the position, with their text.
-  Bitboard b = position;
-  MoveList list;
-  generate_all(list, b);
-  Move legal[256];
-  const unsigned legal_count = legal_moves(b, list, legal);
   bool any_given = false;
   while (at < line.size()) {
     while (at < line.size() && is_blank(line[at])) ++at;
@@ -136,28 +133,141 @@ void weaken(GoLimits& g, const StrengthLevel& level, StrengthRandom& random) {
   g.choice.random = random.next();
 }
 
+namespace {
+
+bool contains(const Move* moves, unsigned count, Move m) {
+  for (unsigned i = 0; i < count; ++i)
+    if (moves[i] == m) return true;
+  return false;
+}
+
+// The legal moves of the position, in the generator's order; their number.
+unsigned legal_root_moves(const Bitboard& position, Move* legal) {
+  Bitboard b = position;
+  MoveList list;
+  generate_all(list, b);
+  return legal_moves(b, list, legal);
+}
+
+// The bestmove line: the best line's move when it is one of the legal root moves, else (no
+// iteration ran) the first legal one the next iteration would search; "(none)" when there is
+// no legal move (mate or stalemate at the root). The self-test of the best move's squares goes
+// out before it when the client may stop reading at the bestmove line, after it otherwise.
+void write_bestmove(const SearchState& st, const SearchResult& r, const Move* legal, unsigned legal_count,
+                    NoticeWriter notice, bool bestmove_last) {
+  const PvLine& line = st.pv_lines.best_line;
+  TextLine out;
+  out.text("bestmove ");
+  if (legal_count == 0) {
+    out.text("(none)");
+  } else if (line.length > 0 && contains(legal, legal_count, line.moves[0])) {
+    append_move(out, line.moves[0]);
+  } else {
+    Move first = legal[0];
+    for (unsigned i = 0; i < r.search_order.move_count; ++i)
+      if (contains(legal, legal_count, r.search_order.moves[i])) {
+        first = r.search_order.moves[i];
+        break;
+      }
+    append_move(out, first);
+  }
+  out.text("\n");
+  if (bestmove_last) check_best_squares(notice, line.moves[0], st.best_from, st.best_to);
+  out.write();
+  if (!bestmove_last) check_best_squares(notice, line.moves[0], st.best_from, st.best_to);
+}
+
+// The weakened choice among the lines of the last reported iteration.
+void choose_weakened(SearchState& st, const SearchResult& r, const GoLimits::Choice& choice) {
+  int32_t scores[MAX_LINES];
+  for (unsigned k = 0; k < r.line_count; ++k)
+    scores[k] = r.side_to_move == WHITE ? r.lines[k].score : -r.lines[k].score;
+  const unsigned pick = choose_line(scores, r.line_count, choice);
+  const PvLine& line = r.lines[pick].line;
+  if (pick > 0 && line.length > 0) make_best(st, line, line.moves[0], nullptr);
+}
+
+}  // namespace
+
+void wait_for_stop(StandardHost& host, bool until_stop, SearchResult& r) {
+  for (;;) {
+    size_t length = 0;
+    const LineRead read = read_line_waiting(host.line.text, length);
+    if (read == LineRead::END) return;
+    const InputAnswer answer = standard_search_line(host.table, read, host.line.text);
+    if (answer == InputAnswer::STOP) r.stopped_by_input = true;
+    if (answer == InputAnswer::PONDERHIT && r.pondering) {
+      r.pondering = false;
+      r.origin_micros = wall_time_micros();
+    }
+    if (r.stopped_by_input || (!until_stop && !r.pondering)) return;
+  }
+}
+
+void hold_until(StandardHost& host, int64_t micros, SearchResult& r) {
+  while (!r.stopped_by_input && wall_time_micros() - r.origin_micros < micros) {
+    size_t length = 0;
+    const LineRead read = read_line_polling(host.line.text, length);
+    if (read == LineRead::END) return;
+    if (read == LineRead::NONE) {
+      const timespec pause{0, 2000000};  // 2 ms between looks at the input
+      nanosleep(&pause, nullptr);
+    } else if (standard_search_line(host.table, read, host.line.text) == InputAnswer::STOP) {
+      r.stopped_by_input = true;
+    }
+  }
+}
+
 void standard_go(Engine& engine, const char* line, size_t length, StandardOptions& options) {
-  engine.search.guards.go_wall_micros = wall_time_micros();
+  const int64_t go_micros = wall_time_micros();
   GoLimits g = parse_standard_go_limits(line, length);
   g.move_overhead = options.move_overhead_ms / 1000.0;
   g.lines = uint8_t(options.lines);
-  read_searchmoves(engine.board, line, length, g);
+  Move legal[256];
+  unsigned legal_count = legal_root_moves(engine.board, legal);
+  read_searchmoves(legal, legal_count, line, length, g);
   if (options.limit_strength) weaken(g, strength_level(options.elo), options.random);
   engine.table.new_search_hash();
-  engine.search.line_handler = standard_search_line;
-  iterative_deepening(engine.search, engine.board, g, STANDARD_REPORTER);
+
+  TimePlan plan = plan_standard_time(g, engine.board.colour_move, engine.history.last);
+  plan.origin_micros = go_micros;
+  const auto request = std::make_unique<SearchRequest>(
+      search_request(g, plan, engine.board.colour_move, engine.history.last));
+  const unsigned wanted = g.lines < 1 ? 1 : g.lines > MAX_LINES ? MAX_LINES : g.lines;
+  const auto host = std::make_unique<StandardHost>(
+      engine.table, go_micros, g.shown_lines > 0 && g.shown_lines < wanted ? g.shown_lines : wanted);
+  const auto result = std::make_unique<SearchResult>();
+  iterative_deepening(engine, *request, host->record(), *result);
+
+  if (!result->stopped_by_input && (g.until_stop || result->pondering)) wait_for_stop(*host, g.until_stop, *result);
+  if (g.choice.on && plan.timed && !result->pondering) hold_until(*host, int64_t(plan.budget * 1000000.0), *result);
+  if (g.choice.on) choose_weakened(engine.search, *result, g.choice);
+  // The root moves of searchmoves are the legal moves the search could name.
+  if (g.root_move_count > 0) {
+    legal_count = g.root_move_count;
+    for (unsigned i = 0; i < legal_count; ++i) legal[i] = g.root_moves[i];
+  }
+  write_bestmove(engine.search, *result, legal, legal_count, write_info_string_notice, true);
 }
 
-void parse_go(Engine& engine, const char* line, size_t length) {
-  engine.search.guards.go_wall_micros = wall_time_micros();
+void parse_go(Engine& engine, RootInfoMemory& shown, const char* line, size_t length) {
+  const int64_t go_micros = wall_time_micros();
   const GoLimits g = parse_go_limits(line, length);
   if (g.no_limit()) {
     write_out("Valmo: illegal go command. I am terminated.\n");
     free_hash_and_end(engine.table, 1);
   }
   engine.table.new_search_hash();
-  engine.search.line_handler = valmo_search_line;
-  iterative_deepening(engine.search, engine.board, g, VALMO_REPORTER);
+  Move legal[256];
+  const unsigned legal_count = legal_root_moves(engine.board, legal);
+  TimePlan plan = plan_valmo_time(g, engine.board.colour_move, engine.history.last);
+  plan.origin_micros = go_micros;
+  const auto request = std::make_unique<SearchRequest>(
+      search_request(g, plan, engine.board.colour_move, engine.history.last));
+  const auto host = std::make_unique<ValmoHost>(engine.table, shown);
+  const auto result = std::make_unique<SearchResult>();
+  iterative_deepening(engine, *request, host->record(), *result);
+  write_bestmove(engine.search, *result, legal, legal_count, write_plain_notice, false);
 }
 
 }  // namespace valmo

@@ -422,9 +422,9 @@ TEST(SearchOutput, IterationNodeFiguresAreDifferencesOfTheIterationTotals) {
       "uci\nposition fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1\ngo depth 9\n",
   };
   for (const char* script : scripts) {
-    const auto engine = std::make_unique<Engine>();
-    const testing::SessionResult s = testing::run_session_on(*engine, script);
-    const uint32_t last_total = uint32_t(engine->search.root_nodes + engine->search.nodes);
+    const auto valmo = std::make_unique<ValmoEngine>();
+    const testing::SessionResult s = testing::run_session_on(*valmo, script);
+    const uint32_t last_total = uint32_t(valmo->engine.search.root_nodes + valmo->engine.search.nodes);
     uint32_t sum = 0;
     unsigned iterations = 0;
     for (const std::string& line : testing::split_lines(s.output)) {
@@ -537,8 +537,8 @@ class RootLoop : public testing::EngineTest {
   int32_t run(uint8_t depth) {
     const Bitboard copy = board;
     PvLine point{};
-    return (board.colour_move ? root_loop_white(engine.search, board, list, depth, root_key, copy, point)
-                              : root_loop_black(engine.search, board, list, depth, root_key, copy, point))
+    return (board.colour_move ? root_loop_white(engine.search, board, list, depth, root_key, copy, point, valmo_host())
+                              : root_loop_black(engine.search, board, list, depth, root_key, copy, point, valmo_host()))
         .best;
   }
 
@@ -662,8 +662,8 @@ TEST_F(RootLoop, AfterAStopEveryMoveIsStillAnnouncedUnderTheSameNumberAndDecides
     kept.moves[0] = list.moves[first_legal];
     kept.length = 1;
     kept.score_move = 123;
-    const RootOutcome outcome = board.colour_move ? root_loop_white(engine.search, board, list, 3, root_key, copy, kept)
-                                                  : root_loop_black(engine.search, board, list, 3, root_key, copy, kept);
+    const RootOutcome outcome = board.colour_move ? root_loop_white(engine.search, board, list, 3, root_key, copy, kept, valmo_host())
+                                                  : root_loop_black(engine.search, board, list, 3, root_key, copy, kept, valmo_host());
     EXPECT_FALSE(outcome.decided) << fen;
     EXPECT_EQ(engine.search.pv_lines.best_line.length, 1u) << fen;
     EXPECT_EQ(engine.search.pv_lines.best_line.moves[0], list.moves[first_legal]) << fen;

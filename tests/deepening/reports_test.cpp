@@ -9,7 +9,8 @@
 #include <string>
 
 #include "board/types.h"
-#include "deepening/reports.h"
+#include "deepening/iterative_deepening.h"
+#include "uci/reports.h"
 #include "engine_session.h"
 #include "io/output.h"
 #include "search/records.h"
@@ -32,7 +33,7 @@ PvLine line_of(std::initializer_list<Move> moves, int32_t score) {
 
 class Reports : public ::testing::Test {
  protected:
-  Engine engine;
+  RootInfoMemory shown;
   testing::OutputCapture output;
 };
 
@@ -81,7 +82,7 @@ TEST_F(Reports, ScoreTextIsTheSideToMovesViewAndMateCountsThePlies) {
     TextLine t;
     append_score(t, c.side, c.score, c.length);
     EXPECT_EQ(std::string(t.data(), t.size()), c.expected) << c.score;
-    EXPECT_EQ(is_mate_report(c.side, c.score), c.mate) << c.score;
+    EXPECT_EQ(is_mate_found(c.side, c.score), c.mate) << c.score;
   }
 }
 
@@ -172,10 +173,10 @@ TEST_F(Reports, PerMoveLinesFollowTheEmptyLineRuleAcrossMovesAndDepths) {
       {WHITE, line_of({}, 999000), (uint64_t(1) << 32) + 7, 4, 999000, "info  depth 4 seldepth 0 score mate 0 nodes 7 pv \n"},
   };
   for (const Step& s : steps) {
-    print_root_info(engine.search.pv_lines, s.side, s.line, s.nodes, s.depth, s.score);
+    print_root_info(shown, s.side, s.line, s.nodes, s.depth, s.score);
     EXPECT_EQ(output.take(), s.expected) << s.score << " at depth " << int(s.depth);
-    EXPECT_EQ(engine.search.pv_lines.last_score, s.score);
-    EXPECT_EQ(engine.search.pv_lines.last_depth, s.depth);
+    EXPECT_EQ(shown.last_score, s.score);
+    EXPECT_EQ(shown.last_depth, s.depth);
   }
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "board/types.h"
-#include "deepening/reports.h"
+#include "uci/reports.h"
 #include "deepening/self_test.h"
 #include "engine_session.h"
 #include "io/conversation.h"
@@ -111,7 +111,7 @@ TEST_F(StandardReports, SearchProgressIsTheWholeSearchsNodes) {
   engine.search.completed_nodes = 1000;
   engine.search.root_nodes = 3;
   engine.search.nodes = 40;
-  EXPECT_EQ(search_progress(engine.search).nodes, 1043u);
+  EXPECT_EQ(searched_nodes(engine.search), 1043u);
 }
 
 TEST_F(StandardReports, NoticesAreInfoStringLinesAndValmosFormKeepsItsBytes) {

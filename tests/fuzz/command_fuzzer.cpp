@@ -387,7 +387,8 @@ void run(Dialect dialect, const uint8_t* data, size_t size) {
   const std::vector<std::string_view> lines = lines_of(text, dialect);
   input_from_memory(text.data(), text.size());
   const auto fuzzed = std::make_unique<StandardEngine>();
-  Engine& engine = fuzzed->engine;
+  const auto plain = std::make_unique<ValmoEngine>();
+  Engine& engine = standard ? fuzzed->engine : plain->engine;
   Bitboard& board = engine.board;
   CommandLine read_into;
   char* const line_buffer = read_into.text;
@@ -441,7 +442,7 @@ void run(Dialect dialect, const uint8_t* data, size_t size) {
       const Bitboard before = board;
       output.clear();
       if (standard) dispatch_standard_command(*fuzzed, line.data(), line.size());
-      else dispatch_command(engine, line.data(), line.size());
+      else dispatch_command(*plain, line.data(), line.size());
       if (standard) check_standard_form(line);
       if (go) {
         if (standard) check_standard_search(board, before, line);

@@ -78,11 +78,12 @@ class HashCommands : public ::testing::Test {
   std::string command(const std::string& line) {
     OutputCapture capture;
     ExitCatcher catcher;
-    dispatch_command(engine, line.data(), line.size());
+    dispatch_command(valmo, line.data(), line.size());
     return capture.take();
   }
 
-  Engine engine;
+  ValmoEngine valmo;
+  Engine& engine = valmo.engine;
 };
 
 // The number after "Hash value" and one separator is read like atoi; its low 16 bits,
@@ -123,13 +124,13 @@ TEST_F(HashCommands, SetoptionSizeIsTheLow16BitsClamped) {
 // Every "uci" brings back the 1 MB table, whatever size was set before; "ucinewgame" keeps
 // the size but empties the table and resets the age; each "go" advances the age.
 TEST_F(HashCommands, UciResetsTheSizeAndUcinewgameEmptiesTheTable) {
-  SessionResult r = run_session_on(engine, "uci\nsetoption name Hash value 32\n");
+  SessionResult r = run_session_on(valmo, "uci\nsetoption name Hash value 32\n");
   EXPECT_EQ(r.output, std::string(UCI_REPLY) + echo("32", 2));
   EXPECT_EQ(engine.table.index_mask, 1048575u);
-  r = run_session_on(engine, "uci\nsetoption name Hash value 32\nuci\n");
+  r = run_session_on(valmo, "uci\nsetoption name Hash value 32\nuci\n");
   EXPECT_EQ(engine.table.index_mask, 32767u);
 
-  r = run_session_on(engine, "uci\nsetoption name Hash value 2\nposition startpos\ngo depth 2\ngo depth 1\n");
+  r = run_session_on(valmo, "uci\nsetoption name Hash value 2\nposition startpos\ngo depth 2\ngo depth 1\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(engine.table.age, 2);
   uint64_t used = 0;

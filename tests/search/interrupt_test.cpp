@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -48,7 +49,7 @@ class Poll : public testing::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    engine.search.line_handler = valmo_search_line;  // as valmo's go command installs it
+    engine.search.input = {host.get(), host->record().poll};  // as valmo's go command installs it
     engine.search.stop_search = 0;
     engine.search.time_limit = -20.0;
     read_clock(engine.search.clock);
@@ -69,6 +70,7 @@ class Poll : public testing::EngineTest {
   }
 
   std::string pending;
+  std::unique_ptr<ValmoHost> host = std::make_unique<ValmoHost>(engine.table, valmo->shown);
 };
 
 TEST_F(Poll, OnlyTheExactLinesStopAndQuitAct) {

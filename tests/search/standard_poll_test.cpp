@@ -5,6 +5,7 @@
 // carried, and the node limit looked at every 1024th horizon entry.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "engine_session.h"
@@ -14,6 +15,7 @@
 #include "search/interrupt.h"
 #include "search/records.h"
 #include "search_fixture.h"
+#include "uci/go.h"
 #include "uci/search_lines.h"
 
 namespace valmo {
@@ -28,7 +30,7 @@ class StandardPoll : public testing::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    engine.search.line_handler = standard_search_line;  // as valmo-uci's go command installs it
+    engine.search.input = {host.get(), host->record().poll};  // as valmo-uci's go command installs it
     previous_clock_ = set_wall_clock(fixed_wall_clock);
     wall_now = 50000000;
     engine.search.stop_search = 0;
@@ -41,6 +43,8 @@ class StandardPoll : public testing::EngineTest {
     set_wall_clock(previous_clock_);
     EngineTest::TearDown();
   }
+
+  std::unique_ptr<StandardHost> host = std::make_unique<StandardHost>(engine.table, 0, 1u);
 
   void input(const std::string& text) {
     pending_ = text;
@@ -108,7 +112,7 @@ TEST_F(StandardPoll, PonderhitStartsTheCarriedClocksNow) {
   };
   for (const Case& c : cases) {
     InterruptGuards& g = engine.search.guards;
-    g.go_wall_micros = g.origin_micros = wall_now - 2000000;  // the go line came 2 s before the ponderhit
+    g.origin_micros = wall_now - 2000000;  // the go line came 2 s before the ponderhit
     g.pondering = true;
     g.deadline_micros = 0;
     g.ponderhit_deadline_micros = c.deadline;
@@ -122,7 +126,6 @@ TEST_F(StandardPoll, PonderhitStartsTheCarriedClocksNow) {
     EXPECT_EQ(engine.search.time_limit, c.time_limit);
     EXPECT_EQ(g.deadline_micros, c.deadline) << "counted from the ponderhit";
     EXPECT_EQ(g.origin_micros, wall_now);
-    EXPECT_EQ(g.go_wall_micros, wall_now - 2000000) << "the reports still count from the go line";
     EXPECT_GE(engine.search.clock.start_ticks, before) << "the iteration's processor time counts from the ponderhit";
     EXPECT_EQ(engine.search.stop_search, 0u);
     // A second ponderhit changes nothing.
@@ -150,10 +153,10 @@ TEST_F(StandardPoll, AHeldBestmoveWaitsForStop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
-    engine.search.guards.pondering = c.pondering;
-    engine.search.stop_line_read = false;  // as the search's start leaves it
+    SearchResult result{};
+    result.pondering = c.pondering;
     input(c.input);
-    EXPECT_EQ(ends([&] { wait_for_stop(engine.search, c.until_stop); }), c.status);
+    EXPECT_EQ(ends([&] { wait_for_stop(*host, c.until_stop, result); }), c.status);
     EXPECT_EQ(output.take(), c.output);
     if (c.status == 0) {
       send("uci");
@@ -164,7 +167,7 @@ TEST_F(StandardPoll, AHeldBestmoveWaitsForStop) {
     size_t length = 0;
     read_line(line, length);
     EXPECT_EQ(std::string(line), c.left);
-    EXPECT_FALSE(engine.search.guards.pondering);
+    EXPECT_FALSE(result.pondering);
   }
 }
 

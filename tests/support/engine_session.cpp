@@ -52,25 +52,25 @@ std::string OutputCapture::take() {
 ExitCatcher::ExitCatcher() { set_exit_handler(throw_exit); }
 ExitCatcher::~ExitCatcher() { set_exit_handler(nullptr); }
 
-SessionResult run_session_on(Engine& engine, const std::string& input) {
+SessionResult run_session_on(ValmoEngine& valmo, const std::string& input) {
   reset_process_tables();
   OutputCapture capture;
   ExitCatcher catcher;
   input_from_memory(input.data(), input.size());
   int status;
   try {
-    status = run_command_loop(engine);
+    status = run_command_loop(valmo);
   } catch (const ProgramEnded& e) {
     status = e.status;
   }
   input_from_descriptor(0);
-  return {capture.take(), status, engine.history};
+  return {capture.take(), status, valmo.engine.history};
 }
 
 SessionResult run_session(const std::string& input, Bitboard* final_board) {
-  const auto engine = std::make_unique<Engine>();
-  SessionResult r = run_session_on(*engine, input);
-  if (final_board) *final_board = engine->board;
+  const auto valmo = std::make_unique<ValmoEngine>();
+  SessionResult r = run_session_on(*valmo, input);
+  if (final_board) *final_board = valmo->engine.board;
   return r;
 }
 

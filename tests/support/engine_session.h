@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "board/bitboard.h"
-#include "deepening/engine.h"
+#include "uci/command_loop.h"
 #include "search/records.h"
 
 namespace valmo::testing {
@@ -23,8 +23,8 @@ struct SessionResult {
 // program-start state (keys zero, no table, cleared board). The board the session ended with
 // is left in `final_board` when given.
 SessionResult run_session(const std::string& input, Bitboard* final_board = nullptr);
-// The same with the caller's engine record, fresh, left as the session ended.
-SessionResult run_session_on(Engine& engine, const std::string& input);
+// The same with the caller's engine, fresh, left as the session ended.
+SessionResult run_session_on(ValmoEngine& valmo, const std::string& input);
 
 // Captures engine output written while it is alive.
 class OutputCapture {

@@ -29,7 +29,7 @@ void EngineTest::SetUp() {
 
 void EngineTest::TearDown() { input_from_descriptor(0); }
 
-void EngineTest::send(const std::string& line) { dispatch_command(engine, line.data(), line.size()); }
+void EngineTest::send(const std::string& line) { dispatch_command(*valmo, line.data(), line.size()); }
 
 void StandardEngineTest::SetUp() {
   EngineTest::SetUp();

@@ -13,6 +13,7 @@
 
 #include "board/bitboard.h"
 #include "deepening/engine.h"
+#include "uci/command_loop.h"
 #include "engine_session.h"
 #include "uci/standard_loop.h"
 
@@ -38,15 +39,21 @@ class EngineTest : public ::testing::Test {
   // One command line, handed over as the command loop does.
   void send(const std::string& line);
 
-  // valmo-uci's engine: its engine record and options. The valmo tests use the record alone.
-  std::unique_ptr<StandardEngine> standard = std::make_unique<StandardEngine>();
-  Engine& engine = standard->engine;
+  // valmo's host, as its go command installs it, for calling the driver's pieces directly.
+  SearchHost valmo_host() { return host_->record(); }
+
+  std::unique_ptr<ValmoEngine> valmo = std::make_unique<ValmoEngine>();
+  Engine& engine = valmo->engine;
   Bitboard& board = engine.board;
   OutputCapture output;
   ExitCatcher exits;
+
+ private:
+  std::unique_ptr<ValmoHost> host_ = std::make_unique<ValmoHost>(engine.table, valmo->shown);
 };
 
-// EngineTest for valmo-uci's command loop, in this process.
+// EngineTest for valmo-uci's command loop, in this process: its engine record and options, in
+// the place of valmo's.
 class StandardEngineTest : public EngineTest {
  protected:
   void SetUp() override;
@@ -54,6 +61,10 @@ class StandardEngineTest : public EngineTest {
   void fresh();
   // The standard loop's answer to the lines, one after another.
   std::string talk(const std::vector<std::string>& lines);
+
+  std::unique_ptr<StandardEngine> standard = std::make_unique<StandardEngine>();
+  Engine& engine = standard->engine;
+  Bitboard& board = engine.board;
 };
 
 // EngineTest for calling the search twins on positions set up from FEN texts.

@@ -416,14 +416,14 @@ class HostileSearch : public ::testing::Test {
   void SetUp() override {
     reset_process_tables();
     OutputCapture quiet;
-    dispatch_command(engine, "uci", 3);
+    dispatch_command(valmo, "uci", 3);
   }
   // Sets up the position as a search would find it at any ply: material counted, the path
   // holding distinct keys so that nothing looks like a repetition.
   void set(const char* fen) {
     OutputCapture quiet;
     const std::string line = std::string("position fen ") + fen;
-    dispatch_command(engine, line.data(), line.size());
+    dispatch_command(valmo, line.data(), line.size());
     ASSERT_EQ(quiet.take(), "");
     compute_material(board);
     engine.search.stop_search = 0;
@@ -436,7 +436,8 @@ class HostileSearch : public ::testing::Test {
                ? search_white(engine.search, board, -INFINITE_SCORE, INFINITE_SCORE, 255, ply, 0, 1, 0, 0)
                : search_black(engine.search, board, -INFINITE_SCORE, INFINITE_SCORE, 255, ply, 0, 1, 0, 0);
   }
-  Engine engine;
+  ValmoEngine valmo;
+  Engine& engine = valmo.engine;
   Bitboard& board = engine.board;
 };
 

@@ -103,18 +103,20 @@ TEST(StandardGo, TheTimePlanRunsOnTheWallLessTheMoveOverhead) {
     SCOPED_TRACE(c.line);
     GoLimits g = parse_standard_go_limits(c.line, std::char_traits<char>::length(c.line));
     g.move_overhead = c.overhead_ms / 1000.0;
-    const TimePlan plan = plan_time(g, c.colour_move, 0);
-    EXPECT_EQ(plan.allotment.timed, c.timed);
+    const TimePlan plan = plan_standard_time(g, c.colour_move, 0);
+    EXPECT_EQ(plan.timed, c.timed);
+    EXPECT_TRUE(plan.on_wall);
     if (c.timed) {
-      EXPECT_NEAR(plan.allotment.time_budget, c.budget, 1e-9);
+      EXPECT_NEAR(plan.budget, c.budget, 1e-9);
     }
     EXPECT_NEAR(double(plan.deadline_micros), double(c.deadline), 1.0);
     EXPECT_LE(plan.in_search_limit, 0.0) << "no processor-time limit: the deadline is on the wall";
   }
   // valmo: the same clocks in processor time, no delay, the half-clock cap on the wall.
   const char* line = "go wtime 2000 btime 2000 winc 100 binc 100";
-  const TimePlan own = plan_time(parse_go_limits(line, std::char_traits<char>::length(line)), 1, 0);
-  EXPECT_NEAR(own.allotment.time_budget, (0.1 + 2.0 / 80) / 3, 1e-9);
+  const TimePlan own = plan_valmo_time(parse_go_limits(line, std::char_traits<char>::length(line)), 1, 0);
+  EXPECT_FALSE(own.on_wall);
+  EXPECT_NEAR(own.budget, (0.1 + 2.0 / 80) / 3, 1e-9);
   EXPECT_NEAR(own.in_search_limit, 20 * (0.1 + 2.0 / 80) / 3, 1e-9);
   EXPECT_EQ(own.deadline_micros, 1000000);
 }

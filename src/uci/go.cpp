@@ -54,6 +54,36 @@ bool is_go_word(std::string_view word) {
   return false;
 }
 
+// The words of a go line in the standard form, one after another, each with the number the
+// word after it reads as (0 when there is none).
+class GoWords {
+ public:
+  explicit GoWords(std::string_view line) : line_(line) { next(); }
+  bool done() const { return word_.empty(); }
+  std::string_view word() const { return word_; }
+  int32_t value() const { return after_.empty() ? 0 : parse_int(after_.data(), after_.size()); }
+  void next() {
+    word_ = take();
+    const size_t at = at_;
+    after_ = take();
+    at_ = at;
+  }
+
+ private:
+  // The next word from at_ on, at_ moved past it; empty at the end of the line.
+  std::string_view take() {
+    while (at_ < line_.size() && is_blank(line_[at_])) ++at_;
+    size_t end = at_;
+    while (end < line_.size() && !is_blank(line_[end])) ++end;
+    const std::string_view w(line_.data() + at_, end - at_);  // at_ <= end <= the line's size
+    at_ = end;
+    return w;
+  }
+
+  std::string_view line_, word_, after_;
+  size_t at_ = 0;
+};
+
 }  // namespace
 
 void read_searchmoves(const Move* legal, unsigned legal_count, const char* text, size_t length, GoLimits& g) {
@@ -99,22 +129,33 @@ GoLimits parse_go_limits(const char* text, size_t length) {
 }
 
 GoLimits parse_standard_go_limits(const char* text, size_t length) {
-  const std::string_view line(text, length);
-  constexpr size_t npos = std::string_view::npos;
-  GoLimits g = parse_go_limits(text, length);
-  if (const size_t at = value_start(line, "nodes"); at != npos) g.nodes = value_to_blank(line, at);
-  if (const size_t at = value_start(line, "mate"); at != npos) {
+  GoLimits g;
+  bool mate_given = false;
+  int32_t mate_moves = 0;
+  // Word by word: a keyword counts only as a whole word, its value is the word after it.
+  for (GoWords words(std::string_view(text, length)); !words.done(); words.next()) {
+    const std::string_view w = words.word();
+    const int32_t v = words.value();
+    if (w == "infinite") g.infinite = true;
+    else if (w == "ponder") g.ponder = true;
+    else if (w == "depth") g.depth = v;
+    else if (w == "movetime") g.movetime = v / 1000.0;
+    else if (w == "movestogo") g.movestogo = v;
+    else if (w == "winc") g.winc = v / 1000.0;
+    else if (w == "binc") g.binc = v / 1000.0;
+    else if (w == "nodes") g.nodes = v;
+    else if (w == "mate") mate_given = true, mate_moves = v;
+    // Every clock on the line is a clock, whatever its value (-1000, the "not given" of the
+    // plain reading, too).
+    else if (w == "wtime") g.wtime = v / 1000.0, g.wtime_given = true;
+    else if (w == "btime") g.btime = v / 1000.0, g.btime_given = true;
+  }
+  if (mate_given) {
     // Mate in N moves of the side to move ends on its Nth move, ply 2N - 1; past the deepest
     // iteration (50) the limit is that iteration.
-    const int32_t moves = value_to_blank(line, at);
-    const int32_t plies = moves < 1 ? 1 : moves > 25 ? 50 : 2 * moves - 1;
+    const int32_t plies = mate_moves < 1 ? 1 : mate_moves > 25 ? 50 : 2 * mate_moves - 1;
     if (!g.depth_given() || plies < int32_t(uint8_t(g.depth))) g.depth = plies;
   }
-  g.ponder = line.find("ponder") != npos;
-  // Every clock on the line is a clock, whatever its value (-1000, the "not given" of the
-  // plain reading, too).
-  g.wtime_given = line.find("wtime") != npos;
-  g.btime_given = line.find("btime") != npos;
   g.wall_time = true;
   if (g.no_limit() && !g.nodes_given() && !g.wtime_given && !g.btime_given) g.infinite = true;
   g.until_stop = g.infinite;

@@ -55,6 +55,32 @@ TEST(StandardGo, TheLineGivesItsLimits) {
   }
 }
 
+// The go line is read word by word: runs of blanks between a keyword and its value, tabs, and
+// words that only contain a keyword do not change what the line asks.
+TEST(StandardGo, KeywordsAreWholeWordsAndTheirValuesTheWordsAfterThem) {
+  struct Case {
+    const char* line;
+    double wtime, btime;
+    int32_t depth;
+    bool ponder;
+  };
+  const Case cases[] = {
+      {"go  wtime  60000  btime  50000", 60, 50, -1, false},
+      {"go\twtime\t2000\tbtime\t1000\tdepth\t4", 2, 1, 4, false},
+      {"go wtime 3000 btime 3000 searchmoves e2e4 d2d4 depth 2", 3, 3, 2, false},
+      {"go ponderous wtime 1000 btime 1000", 1, 1, -1, false},
+      {"go wtime", 0, -1, -1, false},  // a keyword at the end reads 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const GoLimits g = parse_standard_go_limits(c.line, std::char_traits<char>::length(c.line));
+    EXPECT_EQ(g.wtime, c.wtime);
+    EXPECT_EQ(g.btime, c.btime);
+    EXPECT_EQ(g.depth, c.depth);
+    EXPECT_EQ(g.ponder, c.ponder);
+  }
+}
+
 TEST(StandardGo, ANodeLimitAloneHasNoTimeLimit) {
   GoLimits g = parse_standard_go_limits("go nodes 100", 12);
   Allotment a = allot(g, 1, 0);

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "board/bitboard.h"
 #include "io/clock.h"
@@ -137,15 +136,15 @@ int main(int argc, char** argv) {
     // Each position starts from a freshly started engine, so its count does not depend on the
     // positions before it.
     reset_process_tables();
-    const auto engine = std::make_unique<ValmoEngine>();
-    const SearchState& records = engine->engine.search;
+    ValmoEngine engine;
+    const SearchState& records = engine.engine.search;
     reading = Reading{};
-    command(*engine, "uci");
-    command(*engine, "ucinewgame");
-    command(*engine, position);
+    command(engine, "uci");
+    command(engine, "ucinewgame");
+    command(engine, position);
     const uint64_t visits_before = records.search_visits + records.quiescence_visits;
     const int64_t start = process_time_micros();
-    command(*engine, go);
+    command(engine, go);
     micros += process_time_micros() - start;
     visits += records.search_visits + records.quiescence_visits - visits_before;
     signature += reading.nodes;

@@ -6,7 +6,10 @@
 // and to the game history of their own engine, so an engine is never copied.
 #pragma once
 
+#include <cstdio>
+
 #include "board/bitboard.h"
+#include "deepening/self_test.h"
 #include "hash/hash.h"
 #include "search/records.h"
 
@@ -17,13 +20,17 @@ struct Engine {
   GameHistory history{};
   Hash table;
   SearchState search{};
+  std::FILE* trace = nullptr;  // the trace file while a search runs
 
   Engine() {
     clear_board(board);
     search.table = &table;
     search.key_history.game = &history;
   }
-  ~Engine() { table.free_hash(); }
+  ~Engine() {
+    table.free_hash();
+    close_trace_file(trace);
+  }
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 };

@@ -311,7 +311,7 @@ struct Deepening {
 }  // namespace
 
 void iterative_deepening(Engine& engine, const SearchRequest& request, const SearchHost& host, SearchResult& result) {
-  const TraceFile trace;
+  open_trace_file(engine.trace);
   SearchState& st = engine.search;
   Bitboard& b = engine.board;
   compute_material(b);
@@ -334,6 +334,7 @@ void iterative_deepening(Engine& engine, const SearchRequest& request, const Sea
   sort_captures(run.list);
   if (st.table->p_hash_moves) root_hash_move_first(*st.table, run.list, run.root_key);
   result.search_order = run.list;
+  close_trace_file(engine.trace);
 }
 
 }  // namespace valmo

@@ -73,10 +73,14 @@ void report_value_mismatch(NoticeWriter w, bool white_to_move) {
   write_notice(w, white_to_move ? "ERROR white value \n" : "ERROR black value \n");
 }
 
-TraceFile::TraceFile() : file_(std::fopen("_TEST_DEEPENING.txt", "a")) {}  // a failure to open it is ignored
+void open_trace_file(std::FILE*& file) {
+  close_trace_file(file);
+  file = std::fopen("_TEST_DEEPENING.txt", "a");  // a failure to open it is ignored
+}
 
-TraceFile::~TraceFile() {
-  if (file_) std::fclose(file_);
+void close_trace_file(std::FILE*& file) {
+  if (file) std::fclose(file);
+  file = nullptr;
 }
 
 }  // namespace valmo

@@ -84,5 +84,4 @@ inline void poll_step(SearchState& state) {
 // its time limit and its deadline counted from this moment. Outside pondering it does nothing.
 void ponderhit(SearchState& state);
 
-
 }  // namespace valmo

@@ -5,7 +5,6 @@
 #include <time.h>
 
 #include <cstring>
-#include <memory>
 #include <string_view>
 
 #include "board/legal_move.h"
@@ -272,23 +271,21 @@ void standard_go(Engine& engine, const char* line, size_t length, StandardOption
 
   TimePlan plan = plan_standard_time(g, engine.board.colour_move, engine.history.last);
   plan.origin_micros = go_micros;
-  const auto request = std::make_unique<SearchRequest>(
-      search_request(g, plan, engine.board.colour_move, engine.history.last));
+  const SearchRequest request = search_request(g, plan, engine.board.colour_move, engine.history.last);
   const unsigned wanted = g.lines < 1 ? 1 : g.lines > MAX_LINES ? MAX_LINES : g.lines;
-  const auto host = std::make_unique<StandardHost>(
-      engine.table, go_micros, g.shown_lines > 0 && g.shown_lines < wanted ? g.shown_lines : wanted);
-  const auto result = std::make_unique<SearchResult>();
-  iterative_deepening(engine, *request, host->record(), *result);
+  StandardHost host{engine.table, go_micros, g.shown_lines > 0 && g.shown_lines < wanted ? g.shown_lines : wanted, {}};
+  SearchResult result;
+  iterative_deepening(engine, request, host.record(), result);
 
-  if (!result->stopped_by_input && (g.until_stop || result->pondering)) wait_for_stop(*host, g.until_stop, *result);
-  if (g.choice.on && plan.timed && !result->pondering) hold_until(*host, int64_t(plan.budget * 1000000.0), *result);
-  if (g.choice.on) choose_weakened(engine.search, *result, g.choice);
+  if (!result.stopped_by_input && (g.until_stop || result.pondering)) wait_for_stop(host, g.until_stop, result);
+  if (g.choice.on && plan.timed && !result.pondering) hold_until(host, int64_t(plan.budget * 1000000.0), result);
+  if (g.choice.on) choose_weakened(engine.search, result, g.choice);
   // The root moves of searchmoves are the legal moves the search could name.
   if (g.root_move_count > 0) {
     legal_count = g.root_move_count;
     for (unsigned i = 0; i < legal_count; ++i) legal[i] = g.root_moves[i];
   }
-  write_bestmove(engine.search, *result, legal, legal_count, write_info_string_notice, true);
+  write_bestmove(engine.search, result, legal, legal_count, write_info_string_notice, true);
 }
 
 void parse_go(Engine& engine, RootInfoMemory& shown, const char* line, size_t length) {
@@ -303,12 +300,11 @@ void parse_go(Engine& engine, RootInfoMemory& shown, const char* line, size_t le
   const unsigned legal_count = legal_root_moves(engine.board, legal);
   TimePlan plan = plan_valmo_time(g, engine.board.colour_move, engine.history.last);
   plan.origin_micros = go_micros;
-  const auto request = std::make_unique<SearchRequest>(
-      search_request(g, plan, engine.board.colour_move, engine.history.last));
-  const auto host = std::make_unique<ValmoHost>(engine.table, shown);
-  const auto result = std::make_unique<SearchResult>();
-  iterative_deepening(engine, *request, host->record(), *result);
-  write_bestmove(engine.search, *result, legal, legal_count, write_plain_notice, false);
+  const SearchRequest request = search_request(g, plan, engine.board.colour_move, engine.history.last);
+  ValmoHost host{engine.table, shown, {}};
+  SearchResult result;
+  iterative_deepening(engine, request, host.record(), result);
+  write_bestmove(engine.search, result, legal, legal_count, write_plain_notice, false);
 }
 
 }  // namespace valmo

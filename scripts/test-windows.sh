@@ -23,9 +23,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
-timeout 120 cmake --preset windows >/dev/null
+timeout 900 bash scripts/windows-zip.sh
 timeout 900 cmake --build --preset windows -j "$jobs"
-timeout 300 cmake --build --preset windows --target windows-zip
 for exe in valmo valmo-uci; do
   # Only Windows' own DLLs: the C and C++ runtimes are linked in.
   imports=$(x86_64-w64-mingw32-objdump -p "build-windows/$exe.exe" | awk '/DLL Name:/ {print $3}' | sort | tr '\n' ' ')

@@ -2,10 +2,10 @@
 // Copyright (C) 2026 the Valmo developers
 #include "uci/command_loop.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "board/key_numbers.h"
 #include "board/zobrist.h"
 #include "hash/hash.h"
 #include "io/input.h"
@@ -85,7 +85,7 @@ int run_command_loop(ValmoEngine& valmo) {
 
 void reset_process_tables() {
   reset_zobrist_keys();
-  std::srand(1);  // the sequence rand() follows when it was never seeded
+  seed_key_numbers(1);  // the first table of a run is always the same
 }
 
 }  // namespace valmo

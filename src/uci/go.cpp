@@ -2,8 +2,6 @@
 // Copyright (C) 2026 the Valmo developers
 #include "uci/go.h"
 
-#include <time.h>
-
 #include <cstring>
 #include <string_view>
 
@@ -250,8 +248,7 @@ void hold_until(StandardHost& host, int64_t micros, SearchResult& r) {
     const LineRead read = read_line_polling(host.line.text, length);
     if (read == LineRead::END) return;
     if (read == LineRead::NONE) {
-      const timespec pause{0, 2000000};  // 2 ms between looks at the input
-      nanosleep(&pause, nullptr);
+      pause_micros(2000);  // 2 ms between looks at the input
     } else if (standard_search_line(host.table, read, host.line.text) == InputAnswer::STOP) {
       r.stopped_by_input = true;
     }

@@ -209,8 +209,11 @@ TimePlan plan_time(const GoLimits& g, uint8_t colour_move, uint16_t game_key_las
     const int64_t half_clock = g.on_the_clocks() && own_clock > 0 ? int64_t(own_clock * 500000.0) : 0;
     return {a, a.time_budget * 20.0, half_clock};
   }
+  // Every limit of the line holds and the first one reached ends the search: a depth (or a
+  // mate) is the last iteration, and the move time and the clocks plan the time beside it.
+  const uint8_t depth_limit = g.depth_given() ? uint8_t(g.depth) : MAX_ITERATION;
   const bool clocks = g.wtime_given || g.btime_given;
-  if (g.depth_given() || g.infinite || (!g.movetime_given() && !clocks)) return {allot(g, colour_move, game_key_last), -1.0, 0};
+  if (!g.movetime_given() && !clocks) return {{depth_limit, -1.0, false}, -1.0, 0};
   // What is left on the mover's clock once the front end's delay is taken off (a clock that is
   // not on the line counts as empty).
   double own = (colour_move ? g.wtime_given : g.btime_given) ? own_clock - g.move_overhead : 0.0;
@@ -219,11 +222,19 @@ TimePlan plan_time(const GoLimits& g, uint8_t colour_move, uint16_t game_key_las
   if (g.movetime_given()) {
     // The move time is a limit: the search ends when it is used up.
     const int64_t deadline = deadline_micros(g.movetime - g.move_overhead);
-    return {{MAX_ITERATION, -1.0, false}, -1.0, clocks && half_clock < deadline ? half_clock : deadline};
+    return {{depth_limit, -1.0, false}, -1.0, clocks && half_clock < deadline ? half_clock : deadline};
   }
   const double budget = ((colour_move ? g.winc : g.binc) + own / clock_divisor(game_key_last)) / 3.0;
   const int64_t in_search = deadline_micros(budget * 20.0);
-  return {{MAX_ITERATION, budget, true}, -1.0, in_search < half_clock ? in_search : half_clock};
+  return {{depth_limit, budget, true}, -1.0, in_search < half_clock ? in_search : half_clock};
+}
+
+int64_t pacing_hold_micros(const GoLimits& g, const Allotment& allotment, uint8_t colour_move) {
+  if (!g.choice.on || !g.choice.pace || !g.wall_time || !allotment.timed) return 0;
+  const double own_clock = colour_move ? g.wtime : g.btime;
+  const double cap = own_clock / 2.0 - g.move_overhead;
+  const double hold = allotment.time_budget < cap ? allotment.time_budget : cap;
+  return hold > 0.0 ? int64_t(hold * 1000000.0) : 0;
 }
 
 unsigned choose_line(const int32_t* scores, unsigned count, const GoLimits::Choice& c) {
@@ -255,9 +266,11 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
   const int32_t material_balance = int32_t(b.value_white_material) - int32_t(b.value_black_material);
   compute_hash_key(b);
   const uint64_t root_key = b.hash_key;
-  // An infinite search ends with its input; a search with a deadline keeps to it on the wall.
+  // A search that waits for "stop" ends with its input, whatever other limits its line carries
+  // (valmo's infinite search only when no depth is given); a search with a deadline keeps to it
+  // on the wall.
   InterruptGuards guards = st.guards;
-  guards.stop_at_end_of_input = (!limits.depth_given() && limits.infinite) || limits.ponder;
+  guards.stop_at_end_of_input = limits.until_stop || limits.ponder || (!limits.depth_given() && limits.infinite);
   guards.origin_micros = guards.go_wall_micros;
   guards.deadline_micros = limits.ponder ? 0 : plan.deadline_micros;
   guards.node_limit = limits.nodes_given() ? (limits.nodes > 0 ? uint64_t(limits.nodes) : 1) : 0;
@@ -342,6 +355,9 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
         }
       }
       st.pv_lines.best_line = lines[0];
+      // The next iteration starts from the line reported best: should it be cut short before
+      // a root move's search returns, that line stays the one bestmove names.
+      copy_line(pv_best_point, lines[0]);
       best = line_scores[0];
       st.best_from = uint8_t(move_from(lines[0].moves[0]));
       st.best_to = uint8_t(move_to(lines[0].moves[0]));
@@ -376,14 +392,15 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
     if (st.guards.node_limit > 0 && st.completed_nodes >= st.guards.node_limit) break;
   }
   // The protocol's infinite search, and a pondering one, name their move only when told to.
-  // A limit of its line (nodes, depth, a mate) does not end them: only a stop from the input,
-  // or the ponderhit that makes a pondering search its own, does.
+  // A limit of its line (nodes, depth, a mate, a time) ends the search but does not let it name
+  // its move: only a stop from the input, the ponderhit that makes a pondering search its own,
+  // or the end of the input does.
   if (!st.stop_line_read && (limits.until_stop || st.guards.pondering)) wait_for_stop(st, limits.until_stop);
 
-  // A weakened search on the clocks plays at the pace of the full-strength one: it names its
-  // move no sooner than the budget of an iteration, on the wall.
-  if (limits.choice.on && limits.wall_time && allotment.timed && !st.guards.pondering)
-    hold_until(st, int64_t(allotment.time_budget * 1000000.0));
+  if (!st.guards.pondering) {
+    const int64_t hold = pacing_hold_micros(limits, allotment, b.colour_move);
+    if (hold > 0) hold_until(st, hold);
+  }
   if (limits.choice.on && reported_lines > 1) {
     int32_t scores[MAX_LINES];
     for (unsigned k = 0; k < reported_lines; ++k) scores[k] = side_view(side, line_scores[k]);

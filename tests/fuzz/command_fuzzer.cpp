@@ -396,7 +396,7 @@ void run(Dialect dialect, const uint8_t* data, size_t size) {
   size_t next = 0, earliest = 0;
   bool searched = false;
   try {
-    if (standard) set_up_engine();
+    if (standard) set_up_engine(board);
     for (;;) {
       size_t length = 0;
       const LineRead read = read_line_waiting(line_buffer, length);

@@ -29,8 +29,9 @@ char line_buffer[LINE_CAPACITY];
 // The options in force.
 StandardOptions options;
 
-
 }  // namespace
+
+const StandardOptions& standard_options() { return options; }
 
 void set_up_engine(Bitboard& board) {
   reset_standard_options(options);

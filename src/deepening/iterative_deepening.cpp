@@ -171,6 +171,39 @@ void keep_playable_beginning(PvLine& line, Bitboard b) {
   }
 }
 
+// A line as a report gave it: its own depth and score (white's view), and whether the score was
+// a bound.
+struct ReportedLine {
+  PvLine line;
+  int32_t score;
+  uint8_t depth;
+  bool lower_bound;
+};
+
+// The report of an iteration that keeps several lines, made over the report before it: the
+// iteration's own lines, and when a stop cut it short before it found them all, the lines of the
+// report before for the root moves it did not take, each with the depth and score it had: up to
+// `wanted` lines, best first by their scores. The first stays the line this depth found best,
+// the one the bestmove names.
+unsigned merge_report(ReportedLine* report, unsigned report_count, const PvLine* lines, const int32_t* scores,
+                      const bool* cut_short, unsigned count, uint8_t depth, unsigned wanted, Side side) {
+  ReportedLine merged[MAX_LINES];
+  unsigned n = 0;
+  for (; n < count; ++n) merged[n] = {lines[n], scores[n], depth, cut_short[n]};
+  for (unsigned i = 0; i < report_count && n < wanted; ++i) {
+    const PvLine& earlier = report[i].line;
+    bool taken = earlier.length == 0;
+    for (unsigned k = 0; k < count && !taken; ++k) taken = lines[k].moves[0] == earlier.moves[0];
+    if (taken) continue;
+    merged[n] = report[i];
+    for (unsigned j = n; j > 1 && side_view(side, merged[j].score) > side_view(side, merged[j - 1].score); --j)
+      std::swap(merged[j], merged[j - 1]);
+    ++n;
+  }
+  for (unsigned k = 0; k < n; ++k) report[k] = merged[k];
+  return n;
+}
+
 int clock_divisor(uint16_t game_key_last) {
   const int divisor = 80 - game_key_last / 2;
   return divisor < 20 ? 20 : divisor;
@@ -299,6 +332,9 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
   // Lines of the last iteration reported, when it had several: they stay in `lines`, for the
   // weakened search to choose from.
   unsigned reported_lines = 0;
+  // The last report of several lines, the lines of earlier depths among them.
+  ReportedLine report[MAX_LINES];
+  unsigned report_count = 0;
 
   uint64_t previous_nodes = 0, total = 0;
   bool mate = false;
@@ -375,13 +411,20 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
     check_root_key(reporter.notice, b, root_key);
     // Cut short before any root move's search returned: nothing was searched to report.
     if (!outcome.decided) break;
-    if (wanted_lines > 1) reported_lines = line_count;
-    const unsigned shown = limits.shown_lines > 0 && limits.shown_lines < wanted_lines ? limits.shown_lines : wanted_lines;
-    for (unsigned k = 0; k < line_count && k < shown; ++k) {
-      IterationReport r{side, k == 0 ? &st.pv_lines.best_line : &lines[k], uint8_t(d), k == 0 ? best : line_scores[k],
-                        uint64_t(double(total) / elapsed), total - previous_nodes, line_cut_short[k],
-                        shown > 1 ? k + 1 : 0};
-      reporter.iteration(st, r);
+    const uint64_t nps = uint64_t(double(total) / elapsed);
+    if (wanted_lines > 1) {
+      reported_lines = line_count;
+      report_count = merge_report(report, report_count, lines, line_scores, line_cut_short, line_count, uint8_t(d),
+                                  wanted_lines, side);
+      const unsigned shown = limits.shown_lines > 0 && limits.shown_lines < wanted_lines ? limits.shown_lines : wanted_lines;
+      for (unsigned k = 0; k < report_count && k < shown; ++k) {
+        const ReportedLine& l = report[k];
+        reporter.iteration(st, {side, &l.line, l.depth, l.score, nps, total - previous_nodes, l.lower_bound,
+                                shown > 1 ? k + 1 : 0});
+      }
+    } else {
+      reporter.iteration(st, {side, &st.pv_lines.best_line, uint8_t(d), best, nps, total - previous_nodes,
+                              line_cut_short[0], 0});
     }
     st.completed_nodes += total;
     mate = is_mate_report(side, best);

@@ -366,10 +366,11 @@ class StandardGenerator {
 
   std::string number() { return random_.percent(20) ? std::to_string(random_.below(100000)) : random_.pick(NUMBERS); }
 
-  // The options GUIs send, offered or not. The table stays small: sizes whose low 16 bits are
-  // 0 leave it, 65537 and -65535 make 1 MB.
+  // The options GUIs send, offered or not. The table stays small: a size out of range is
+  // clamped, so only those below it are sent (0 and -65535 make 1 MB); a gigabyte's table slows
+  // every search past the soak's bounds on a busy machine.
   std::string setoption_line() {
-    static const std::vector<std::string> sizes = {"1", "2", "16", "0", "65536", "65537", "-65535", "", "x"};
+    static const std::vector<std::string> sizes = {"1", "2", "16", "0", "-65535", "", "x"};
     static const std::vector<std::string> names = {"Move Overhead", "move overhead", "MultiPV", "Ponder",
                                                    "UCI_LimitStrength", "UCI_Elo", "Threads", "Clear Hash", ""};
     switch (random_.below(5)) {

@@ -688,7 +688,8 @@ TEST(GoLimits, NoSelfTestLineAndTheBestmoveIsTheReportedOrChosenLine) {
     ASSERT_TRUE(s.read_line_equal("readyok")) << s.tail();
     EXPECT_EQ(s.count("info string"), 0u) << "a self-test line\n" << s.tail();
     check_form(s.lines(), s.tail());
-    // The lines of the last depth reported, the best first.
+    // The moves of the last report's lines of its own depth (a report at a stop goes on with
+    // lines of earlier depths), the best first.
     std::vector<std::string> last_lines;
     int last_depth = -1;
     std::string best;
@@ -696,11 +697,11 @@ TEST(GoLimits, NoSelfTestLineAndTheBestmoveIsTheReportedOrChosenLine) {
       if (line.rfind("bestmove ", 0) == 0) best = line.substr(9);
       const auto l = read_search_line(line);
       if (!l) continue;
-      if (l->depth != last_depth || line.find(" multipv 1 ") != std::string::npos ||
-          line.find(" multipv ") == std::string::npos)
+      if (line.find(" multipv 1 ") != std::string::npos || line.find(" multipv ") == std::string::npos) {
         last_lines.clear();
-      last_depth = l->depth;
-      last_lines.push_back(l->pv.substr(0, l->pv.find(' ')));
+        last_depth = l->depth;
+      }
+      if (l->depth == last_depth) last_lines.push_back(l->pv.substr(0, l->pv.find(' ')));
     }
     ASSERT_FALSE(last_lines.empty()) << s.tail();
     // A weakened search that shows fewer lines than it chooses from may name a line not shown.

@@ -436,15 +436,19 @@ class StandardGenerator {
     }
   }
 
-  // A limit that alone would let a search run for minutes. Huge clocks only beside a limit of
-  // the search's own: a weakened search on them holds its move to an iteration's budget.
-  std::string long_limit(bool weakened) {
-    switch (random_.below(weakened ? 3 : 4)) {
-      case 0: return " depth " + std::to_string(30 + random_.below(21));
-      case 1: return " mate " + std::to_string(10 + random_.below(20));
-      case 2: return " movetime " + std::to_string(100000 + random_.below(100000));
-      default: return " wtime 100000000 btime 100000000";
+  // A limit that alone would let a search run for minutes, of a keyword `line` does not carry
+  // (the first of two equal keywords counts), or "" when there is none. Huge clocks only for a
+  // full-strength search: a weakened one on them holds its move to an iteration's budget.
+  std::string long_limit(bool weakened, const std::string& line) {
+    std::vector<std::string> limits;
+    if (line.find(" depth ") == std::string::npos && line.find(" mate ") == std::string::npos) {
+      limits.push_back(" depth " + std::to_string(30 + random_.below(21)));
+      limits.push_back(" mate " + std::to_string(10 + random_.below(20)));
     }
+    if (line.find(" movetime ") == std::string::npos)
+      limits.push_back(" movetime " + std::to_string(100000 + random_.below(100000)));
+    if (!weakened && line.find("time ") == std::string::npos) limits.push_back(" wtime 100000000 btime 100000000");
+    return limits.empty() ? "" : random_.pick(limits);
   }
 
   // A search that ends by itself soon: one short limit, or two limits together of which the
@@ -453,7 +457,7 @@ class StandardGenerator {
     std::string line = "go" + short_limit();
     if (random_.percent(40)) line += short_limit();
     if (random_.percent(40)) {
-      const std::string other = long_limit(weakened);
+      const std::string other = long_limit(weakened, line);
       line = random_.percent(50) ? line + other : "go" + other + line.substr(2);
     }
     if (random_.percent(20)) line += " searchmoves e2e4 d2d4";
@@ -475,7 +479,7 @@ class StandardGenerator {
   }
 
   // A search that waits for "stop": infinite (said, or a go line with no limit), or pondering,
-  // with or without other limits; pondering on a limit ends with "ponderhit" too.
+  // with or without other limits; pondering on a short limit ends with "ponderhit" too.
   StandardGo held_go() {
     static const std::vector<std::string> extra = {"", " nodes 3000", " depth 2", " mate 1", " movetime 10",
                                                    " wtime 500 btime 500", " nodes 0", " searchmoves e2e4",
@@ -487,9 +491,11 @@ class StandardGenerator {
     if (kind == 1) return {"go infinite" + more, true, false};
     const bool also_infinite = kind == 3;
     const std::string line = "go ponder" + std::string(also_infinite ? " infinite" : "") + more;
-    // "go ponder" with no limit on it is infinite too.
+    // "go ponder" with no limit on it is infinite too; after "ponderhit" one with a long limit
+    // runs on until "stop".
     const bool limited = more != "" && more != " searchmoves e2e4";
-    return {line, true, !also_infinite && limited};
+    const bool long_limit = more == " depth 50" || more == " nodes 100000000" || more == " movetime 100000";
+    return {line, true, !also_infinite && limited && !long_limit};
   }
 
   // A line sent while a held search runs that does not let it name its move: read by the

@@ -550,7 +550,7 @@ Millis since(std::chrono::steady_clock::time_point start) {
 // limits in both orders of which ends first. `value` is what shows the limit that ended it:
 // the last depth, the mate announced, at most that many nodes (and a node limit's check every
 // thousand or so), or the least time a move time or half a clock less Move Overhead (10 ms)
-// takes. The bound on the wall is generous: only a search that ignored its first limit comes
+// takes (0 where the clocks' budget of a few milliseconds ends it). The bound on the wall is generous: only a search that ignored its first limit comes
 // near it. valmo keeps its own rules: a depth overrides its move time.
 TEST(GoLimits, TheFirstLimitReachedEndsTheSearch) {
   enum class Ends { DEPTH, MATE, NODES, TIME };

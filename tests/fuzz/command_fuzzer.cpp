@@ -353,7 +353,7 @@ int64_t short_millis(double seconds) {
 std::string rewrite_standard_go(std::string_view line, unsigned cap, bool may_run_infinite) {
   const GoLimits g = parse_standard_go_limits(line.data(), line.size());
   const bool short_times = g.wtime <= 0.1 && g.btime <= 0.1 && g.winc <= 0.1 && g.binc <= 0.1 && g.movetime <= 0.1;
-  if ((g.depth_given() && uint8_t(g.depth) <= cap) && short_times) return std::string(line);
+  if (g.depth_given() && uint8_t(g.depth) <= cap && short_times) return std::string(line);
   if (may_run_infinite && !g.depth_given() && g.until_stop && !g.ponder) return std::string(line);
   // A small node limit ends a search soon enough by itself: it keeps its depth, so that it cuts
   // iterations short as node limits do in games.

@@ -465,13 +465,17 @@ class StandardGenerator {
     return {line, false, false};
   }
 
-  // The options of a session's searches: several lines, a weakened search, a Move Overhead.
-  std::vector<std::string> search_options(bool& weakened) {
+  // The options of a session's searches: several lines, a weakened search (below 1900 with a
+  // node limit of its level), a Move Overhead.
+  std::vector<std::string> search_options(bool& weakened, bool& level_nodes) {
     std::vector<std::string> lines;
     weakened = random_.percent(30);
+    level_nodes = false;
     if (weakened) {
+      const unsigned elo = 1350 + random_.below(600);
+      level_nodes = elo < 1900;
       lines.push_back("setoption name UCI_LimitStrength value true");
-      lines.push_back("setoption name UCI_Elo value " + std::to_string(1350 + random_.below(600)));
+      lines.push_back("setoption name UCI_Elo value " + std::to_string(elo));
     }
     if (random_.percent(30)) lines.push_back("setoption name MultiPV value " + std::to_string(2 + random_.below(5)));
     if (random_.percent(20)) lines.push_back("setoption name Move Overhead value " + std::to_string(random_.below(2000)));
@@ -479,8 +483,9 @@ class StandardGenerator {
   }
 
   // A search that waits for "stop": infinite (said, or a go line with no limit), or pondering,
-  // with or without other limits; pondering on a short limit ends with "ponderhit" too.
-  StandardGo held_go() {
+  // with or without other limits; pondering on a short limit, or on any limit with the node
+  // limit of a strength level, ends with "ponderhit" too.
+  StandardGo held_go(bool level_nodes) {
     static const std::vector<std::string> extra = {"", " nodes 3000", " depth 2", " mate 1", " movetime 10",
                                                    " wtime 500 btime 500", " nodes 0", " searchmoves e2e4",
                                                    " depth 50", " nodes 100000000", " movetime 100000",
@@ -495,7 +500,7 @@ class StandardGenerator {
     // runs on until "stop".
     const bool limited = more != "" && more != " searchmoves e2e4";
     const bool long_limit = more == " depth 50" || more == " nodes 100000000" || more == " movetime 100000";
-    return {line, true, !also_infinite && limited && !long_limit};
+    return {line, true, !also_infinite && limited && (!long_limit || level_nodes)};
   }
 
   // A line sent while a held search runs that does not let it name its move: read by the
@@ -626,8 +631,8 @@ TEST(Soak, ValmoUciHeldLineByLineNamesOnlyLegalMovesAndOnlyWhenAllowed) {
     if (random.percent(80)) {
       ASSERT_TRUE(s.send("uci"));
     }
-    bool weakened = false;
-    for (const std::string& option : gen.search_options(weakened)) ASSERT_TRUE(s.send(option));
+    bool weakened = false, level_nodes = false;
+    for (const std::string& option : gen.search_options(weakened, level_nodes)) ASSERT_TRUE(s.send(option));
     bool ended = false;
     for (unsigned searches_left = 1 + random.below(3); searches_left > 0 && !ended; --searches_left) {
       for (unsigned i = random.below(5); i > 0; --i) ASSERT_TRUE(s.send(gen.board_keeping_line()));
@@ -635,7 +640,7 @@ TEST(Soak, ValmoUciHeldLineByLineNamesOnlyLegalMovesAndOnlyWhenAllowed) {
       ASSERT_TRUE(s.send(gen.position_line(position)));
       for (unsigned i = random.below(3); i > 0; --i) ASSERT_TRUE(s.send(gen.board_keeping_line()));
       const bool held = random.percent(50);
-      const StandardGo go = held ? gen.held_go() : gen.bounded_go(weakened);
+      const StandardGo go = held ? gen.held_go(level_nodes) : gen.bounded_go(weakened);
       s.new_search();
       const auto go_sent = Clock::now();
       ASSERT_TRUE(s.send(go.line));

@@ -631,8 +631,10 @@ TEST(Soak, ValmoUciHeldLineByLineNamesOnlyLegalMovesAndOnlyWhenAllowed) {
     if (random.percent(80)) {
       ASSERT_TRUE(s.send("uci"));
     }
+    // The session's options go again before each search: a hostile setoption line between
+    // searches may change them.
     bool weakened = false, level_nodes = false;
-    for (const std::string& option : gen.search_options(weakened, level_nodes)) ASSERT_TRUE(s.send(option));
+    const std::vector<std::string> options = gen.search_options(weakened, level_nodes);
     bool ended = false;
     for (unsigned searches_left = 1 + random.below(3); searches_left > 0 && !ended; --searches_left) {
       for (unsigned i = random.below(5); i > 0; --i) ASSERT_TRUE(s.send(gen.board_keeping_line()));
@@ -641,6 +643,7 @@ TEST(Soak, ValmoUciHeldLineByLineNamesOnlyLegalMovesAndOnlyWhenAllowed) {
       for (unsigned i = random.below(3); i > 0; --i) ASSERT_TRUE(s.send(gen.board_keeping_line()));
       const bool held = random.percent(50);
       const StandardGo go = held ? gen.held_go(level_nodes) : gen.bounded_go(weakened);
+      for (const std::string& option : options) ASSERT_TRUE(s.send(option));
       s.new_search();
       const auto go_sent = Clock::now();
       ASSERT_TRUE(s.send(go.line));
@@ -671,7 +674,7 @@ TEST(Soak, ValmoUciHeldLineByLineNamesOnlyLegalMovesAndOnlyWhenAllowed) {
         } else if (by_ponderhit) {
           ASSERT_TRUE(s.send("ponderhit"));
           best = s.bestmove_before(stopped + 20s);  // the search goes on to its limit
-          ASSERT_TRUE(best) << "no bestmove after ponderhit\n" << s.tail();
+          ASSERT_TRUE(best) << "no bestmove after ponderhit on \"" << go.line << "\"\n" << s.tail();
           ASSERT_TRUE(s.send("isready"));
           ASSERT_TRUE(s.all_answered_before(Clock::now() + 1s)) << s.tail();
         } else {

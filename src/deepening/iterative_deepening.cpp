@@ -199,6 +199,9 @@ struct Deepening {
   PvLine pv_best_point{};
   Bitboard board_copy;
   Move taken[MAX_LINES];
+  // The last report of several lines, the lines of earlier depths among them.
+  SearchLine report_lines[MAX_LINES];
+  unsigned report_count = 0;
 
   RootOutcome pass(PvLine& point, const RootPass& p) {
     return side == WHITE ? root_loop_white(st, b, list, st.iteration_depth, root_key, board_copy, point, host, p)
@@ -250,6 +253,9 @@ struct Deepening {
       for (unsigned j = k; j > 0 && side_view(side, result.lines[j].score) > side_view(side, result.lines[j - 1].score); --j)
         std::swap(result.lines[j], result.lines[j - 1]);
     const SearchLine& best = result.lines[0];
+    // The next iteration starts from the line reported best: should it be cut short before a
+    // root move's search returns, that line stays the one bestmove names.
+    copy_line(pv_best_point, best.line);
     for (unsigned i = 0; i < list.move_count; ++i)
       if (list.moves[i] == best.line.moves[0]) {
         const RootEntry entry{list, uint8_t(i), root_key, best.score, best.depth};
@@ -259,12 +265,41 @@ struct Deepening {
     make_best(st, best.line, best.line.moves[0], nullptr);
   }
 
+  // The report of an iteration that keeps several lines, made over the report before it: the
+  // iteration's own lines, and when a stop cut it short before it found them all, the lines of
+  // the report before for the root moves it did not take, each with the depth and score it had:
+  // up to the lines wanted, best first by their scores. The first stays the line this depth
+  // found best, the one the bestmove names.
+  void merge_report(unsigned count) {
+    SearchLine merged[MAX_LINES];
+    unsigned n = 0;
+    for (; n < count; ++n) merged[n] = result.lines[n];
+    for (unsigned i = 0; i < report_count && n < wanted_lines; ++i) {
+      const PvLine& earlier = report_lines[i].line;
+      bool taken = earlier.length == 0;
+      for (unsigned k = 0; k < count && !taken; ++k) taken = result.lines[k].line.moves[0] == earlier.moves[0];
+      if (taken) continue;
+      merged[n] = report_lines[i];
+      for (unsigned j = n; j > 1 && side_view(side, merged[j].score) > side_view(side, merged[j - 1].score); --j)
+        std::swap(merged[j], merged[j - 1]);
+      ++n;
+    }
+    for (unsigned k = 0; k < n; ++k) report_lines[k] = merged[k];
+    report_count = n;
+  }
+
   void report(unsigned count, uint64_t nps, uint64_t node_difference) {
-    for (unsigned k = 0; k < count; ++k) {
-      const SearchLine& l = result.lines[k];
-      const IterationReport r{side, k == 0 ? &st.pv_lines.best_line : &l.line, l.depth, l.score, nps,
-                              node_difference, searched_nodes(st), l.cut_short, k};
-      host.iteration(host.context, r);
+    if (wanted_lines == 1) {
+      const SearchLine& l = result.lines[0];
+      host.iteration(host.context, {side, &st.pv_lines.best_line, l.depth, l.score, nps, node_difference,
+                                    searched_nodes(st), l.cut_short, 0});
+      return;
+    }
+    merge_report(count);
+    for (unsigned k = 0; k < report_count; ++k) {
+      const SearchLine& l = report_lines[k];
+      host.iteration(host.context, {side, &l.line, l.depth, l.score, nps, node_difference, searched_nodes(st),
+                                    l.cut_short, k});
     }
   }
 
@@ -317,7 +352,7 @@ void iterative_deepening(Engine& engine, const SearchRequest& request, const Sea
   compute_material(b);
   const int32_t material_balance = int32_t(b.value_white_material) - int32_t(b.value_black_material);
   compute_hash_key(b);
-  Deepening run{st, b, request, host, result, b.hash_key, b.colour_move ? WHITE : BLACK, 1, {}, {}, {}, {}};
+  Deepening run{st, b, request, host, result, b.hash_key, b.colour_move ? WHITE : BLACK, 1, {}, {}, {}, {}, {}, 0};
   run.wanted_lines = request.lines < 1 ? 1 : request.lines > MAX_LINES ? MAX_LINES : request.lines;
   start_search(st, run.root_key, request.pondering ? -1.0 : request.time.in_search_limit, guards_for(request));
   st.input = {host.context, host.poll};

@@ -160,6 +160,8 @@ GoLimits parse_standard_go_limits(const char* text, size_t length) {
 }
 
 void weaken(GoLimits& g, const StrengthLevel& level, StrengthRandom& random) {
+  // A node limit of the line's own is answered at once, without the pacing hold.
+  g.choice.pace = !g.nodes_given();
   if (level.nodes > 0 && (!g.nodes_given() || uint64_t(g.nodes) > level.nodes)) g.nodes = int64_t(level.nodes);
   if (level.lines > g.lines) {
     g.shown_lines = g.lines;  // the lines asked for are shown; the others are only to choose from
@@ -275,7 +277,10 @@ void standard_go(Engine& engine, const char* line, size_t length, StandardOption
   iterative_deepening(engine, request, host.record(), result);
 
   if (!result.stopped_by_input && (g.until_stop || result.pondering)) wait_for_stop(host, g.until_stop, result);
-  if (g.choice.on && plan.timed && !result.pondering) hold_until(host, int64_t(plan.budget * 1000000.0), result);
+  if (!result.pondering) {
+    const int64_t hold = pacing_hold_micros(g, plan, engine.board.colour_move);
+    if (hold > 0) hold_until(host, hold, result);
+  }
   if (g.choice.on) choose_weakened(engine.search, result, g.choice);
   // The root moves of searchmoves are the legal moves the search could name.
   if (g.root_move_count > 0) {

@@ -58,8 +58,9 @@ TimePlan plan_valmo_time(const GoLimits& g, uint8_t colour_move, uint16_t game_k
 TimePlan plan_standard_time(const GoLimits& g, uint8_t colour_move, uint16_t game_key_last) {
   const double own_clock = colour_move ? g.wtime : g.btime;
   const bool clocks = g.wtime_given || g.btime_given;
-  if (g.depth_given() || g.infinite || (!g.movetime_given() && !clocks))
-    return plan_of(allot(g, colour_move, game_key_last), true, -1.0, 0);
+  // Every limit of the line holds and the first one reached ends the search: a depth (or a
+  // mate) is the last iteration, and the move time and the clocks plan the time beside it.
+  if (!g.movetime_given() && !clocks) return plan_of({MAX_ITERATION, -1.0, false}, true, -1.0, 0);
   // What is left on the mover's clock once the front end's delay is taken off (a clock that is
   // not on the line counts as empty).
   double own = (colour_move ? g.wtime_given : g.btime_given) ? own_clock - g.move_overhead : 0.0;
@@ -75,6 +76,14 @@ TimePlan plan_standard_time(const GoLimits& g, uint8_t colour_move, uint16_t gam
   return plan_of({MAX_ITERATION, budget, true}, true, -1.0, in_search < half_clock ? in_search : half_clock);
 }
 
+int64_t pacing_hold_micros(const GoLimits& g, const TimePlan& plan, uint8_t colour_move) {
+  if (!g.choice.on || !g.choice.pace || !g.wall_time || !plan.timed) return 0;
+  const double own_clock = colour_move ? g.wtime : g.btime;
+  const double cap = own_clock / 2.0 - g.move_overhead;
+  const double hold = plan.budget < cap ? plan.budget : cap;
+  return hold > 0.0 ? int64_t(hold * 1000000.0) : 0;
+}
+
 SearchRequest search_request(const GoLimits& g, const TimePlan& plan, uint8_t colour_move, uint16_t game_key_last) {
   SearchRequest r;
   r.depth = allot(g, colour_move, game_key_last).depth_limit;
@@ -83,8 +92,9 @@ SearchRequest search_request(const GoLimits& g, const TimePlan& plan, uint8_t co
   r.root_move_count = g.root_move_count;
   for (unsigned i = 0; i < g.root_move_count; ++i) r.root_moves[i] = g.root_moves[i];
   r.time = plan;
-  // An infinite search, and a pondering one, end with their input.
-  r.until_input = (!g.depth_given() && g.infinite) || g.ponder;
+  // A search that waits for "stop" ends with its input, whatever other limits its line carries
+  // (valmo's infinite search only when no depth is given), and so does a pondering one.
+  r.until_input = g.until_stop || g.ponder || (!g.depth_given() && g.infinite);
   r.pondering = g.ponder;
   return r;
 }

@@ -30,6 +30,9 @@ void set_up_engine(StandardEngine& standard) {
   table.init_hash();
   table.clear_hash();
   table.age = 0;
+  // Until a position line comes, a go line searches the initial position, as GUIs expect.
+  constexpr std::string_view start = "position startpos";
+  set_position(standard.engine.board, standard.engine.history, start.data(), start.size(), write_info_string_notice);
 }
 
 void dispatch_standard_command(StandardEngine& standard, const char* text, size_t length) {

@@ -19,8 +19,8 @@ struct StandardEngine {
   StandardOptions options;
 };
 
-// What valmo's "uci" sets up: the keys and an empty 1 MB table of age 0; the options at their
-// defaults.
+// What valmo's "uci" sets up, the keys and an empty 1 MB table of age 0, the initial position
+// on the board, and the options at their defaults.
 void set_up_engine(StandardEngine& standard);
 
 // Handles one command line (without its newline).

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 the Valmo developers
+# Builds the web page and serves it: bash web/serve.sh [PORT] (default 8080), then open
+# http://127.0.0.1:PORT/ in a browser. Needs emscripten, cmake, node and npm (Debian: apt-get
+# install emscripten cmake nodejs npm).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+port=${1:-8080}
+for tool in em++ cmake node npm; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "$tool is missing (Debian: apt-get install emscripten cmake nodejs npm)" >&2; exit 1; }
+done
+cmake --preset wasm >/dev/null
+cmake --build --preset wasm -j4
+# The libraries are installed again only when their pinned versions changed.
+if ! cmp -s web/package-lock.json web/node_modules/.installed-lock.json 2>/dev/null; then
+  (cd web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts &&
+    cp package-lock.json node_modules/.installed-lock.json)
+fi
+node web/build.js build-wasm
+exec node web/server.js "$port"

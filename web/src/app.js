@@ -259,12 +259,11 @@ async function start() {
     logLine('<', line);
     info(line);
   });
-  const started = performance.now();
   const uciok = engine.waitFor('uciok');
   engine.send('uci');
   const ready = engine.waitFor('readyok');
   if (!(await uciok) || !(await (engine.send('isready'), ready))) return;
-  window.valmoPage.readyMillis = performance.now() - started;
+  window.valmoPage.readyAt = performance.now();  // since the page began to load
   for (const button of [ui.newGame, ui.analyse]) button.disabled = false;
   ui.newGame.onclick = () => act(newGame);
   ui.takeBack.onclick = () => act(takeBack);

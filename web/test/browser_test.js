@@ -8,8 +8,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
-const { execFileSync } = require('child_process');
-const { startBrowser, nativeSession } = require('./browser.js');
+const { startBrowser, nativeSession, recordedBench, benchSignature } = require('./support.js');
 
 const dist = path.join(__dirname, '..', 'dist');
 const native = process.env.VALMO_NATIVE_UCI || path.join(__dirname, '..', '..', 'build', 'valmo-uci');
@@ -24,7 +23,7 @@ test.before(async () => {
   page.on('request', (request) => requests.push(request.url()));
   page.on('pageerror', (error) => console.error('page error:', error.message));
   await page.goto(session.origin + '/', { waitUntil: 'load' });
-  await page.waitForFunction(() => window.valmoPage && window.valmoPage.readyMillis !== undefined, { timeout: 20000 });
+  await page.waitForFunction(() => window.valmoPage && window.valmoPage.readyAt !== undefined, { timeout: 20000 });
 });
 
 test.after(async () => {
@@ -177,13 +176,13 @@ test('analysis shows the chosen number of lines and stops within a second', asyn
   await page.evaluate(() => window.valmoPage.idle());
 });
 
-test('the bench page prints the bench signature', async () => {
+test('the bench page prints the recorded bench signature', async () => {
+  const { depth, signature } = recordedBench();
   await page.goto(session.origin + '/bench.html', { waitUntil: 'load' });
-  const { text } = await page.evaluate(() => window.runBench(5));
-  const signature = (report) => (report.match(/^Bench signature: (\d+)$/m) || [])[1];
-  const nativeReport = execFileSync(path.join(path.dirname(native), 'valmo-bench'), ['5']).toString();
-  assert.ok(signature(nativeReport));
-  assert.equal(signature(text), signature(nativeReport));
+  const { text, status } = await page.evaluate((depth) => window.runBench(depth), depth);
+  assert.equal(benchSignature(text), signature);
+  assert.doesNotMatch(text, /unexpected output/);
+  assert.equal(status, 0);
 });
 
 test('every request the pages made went to this machine', () => {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 the Valmo developers
-// Starting Debian's Chromium headless with puppeteer-core, on the page served from web/dist, and
-// running the native valmo-uci beside it. Shared by the browser test and the measurements.
+// What the web tests and the measurements share: Debian's Chromium started headless with
+// puppeteer-core on the page served from web/dist, a native valmo-uci run beside it, and the
+// bench signature the project records.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -63,4 +64,15 @@ function nativeSession(engine, lines, done) {
   });
 }
 
-module.exports = { startBrowser, nativeSession };
+// The bench depth and signature recorded beside the native bench test.
+function recordedBench() {
+  const text = fs.readFileSync(path.join(__dirname, '..', '..', 'tests', 'bench', 'CMakeLists.txt'), 'utf8');
+  const depth = text.match(/set\(VALMO_BENCH_DEPTH (\d+)\)/)[1];
+  const signature = text.match(/set\(VALMO_BENCH_SIGNATURE (\d+)\)/)[1];
+  return { depth: Number(depth), signature };
+}
+
+// The signature in a bench report, or undefined.
+const benchSignature = (report) => (report.match(/^Bench signature: (\d+)$/m) || [])[1];
+
+module.exports = { startBrowser, nativeSession, recordedBench, benchSignature };

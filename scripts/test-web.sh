@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 the Valmo developers
+# The web target: installs what a fresh machine lacks (emscripten, Chromium, node and npm, and
+# the page's pinned libraries with puppeteer-core), builds valmo-uci and valmo-bench to
+# WebAssembly (the wasm preset), puts the page together in web/dist and tests it: the wasm bench
+# under node, and the page in headless Chromium against the native valmo-uci of build/ (built
+# here too when it is missing).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+missing=()
+command -v em++ >/dev/null 2>&1 || missing+=(emscripten)
+command -v chromium >/dev/null 2>&1 || missing+=(chromium)
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  missing+=(nodejs npm)
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+jobs=$(nproc)
+[ "$jobs" -gt 4 ] && jobs=4
+if [ ! -x build/valmo-uci ] || [ ! -x build/valmo-bench ]; then
+  cmake --preset release >/dev/null
+  cmake --build --preset release -j "$jobs" --target valmo-uci valmo-bench
+fi
+cmake --preset wasm >/dev/null
+cmake --build --preset wasm -j "$jobs"
+
+# The libraries are installed again only when their pinned versions changed. puppeteer-core
+# brings no browser; the test drives Debian's.
+if ! cmp -s web/package-lock.json web/node_modules/.installed-lock.json 2>/dev/null; then
+  (cd web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts &&
+    cp package-lock.json node_modules/.installed-lock.json)
+fi
+node web/build.js build-wasm
+
+# The screenshot of the page is left in build-wasm/web-test/page.png.
+VALMO_WASM_BUILD=build-wasm VALMO_NATIVE_UCI=build/valmo-uci VALMO_WEB_OUT=build-wasm/web-test \
+  node --test web/test/wasm_bench_test.js web/test/browser_test.js

@@ -11,10 +11,12 @@ const $ = (id) => document.getElementById(id);
 const ui = {
   status: $('status'), side: $('side'), strength: $('strength'), time: $('time'), promotion: $('promotion'),
   newGame: $('new-game'), takeBack: $('take-back'), analyse: $('analyse'), lines: $('lines'),
+  fen: $('fen'), setUp: $('set-up'),
   figures: $('search-figures'), searchLines: $('search-lines'), moves: $('moves'), log: $('log'),
 };
 
 const game = new Chess();
+let startFen = null;  // the position the game began from, when it was set up; else the start
 let analysing = false;
 let search = null;  // the search under way: {kind: 'play' | 'analyse', fen, done, cancelled, lines}
 let engine = null;
@@ -60,7 +62,12 @@ function showPosition() {
     check: game.inCheck() ? turnColor() : false,
     movable: { color: movable ? turnColor() : undefined, dests: movable ? destinations() : new Map() },
   });
-  ui.moves.replaceChildren(...pairs(history.map((m) => m.san)).map((text) => {
+  // Numbered from the move the game began on; a game set up with black to move begins with "…".
+  const [, side, , , , number] = (startFen || game.fen()).split(' ');
+  const sans = history.map((m) => m.san);
+  if (startFen && side === 'b') sans.unshift('…');
+  ui.moves.start = startFen ? Number(number) : 1;
+  ui.moves.replaceChildren(...pairs(sans).map((text) => {
     const li = document.createElement('li');
     li.textContent = text;
     return li;
@@ -99,7 +106,8 @@ function startSearch(kind, setup, go) {
     showPosition();
   });
   search = s;
-  engine.send('position startpos' + (s.moves.length ? ' moves ' + s.moves.join(' ') : ''));
+  engine.send((startFen ? `position fen ${startFen}` : 'position startpos') +
+              (s.moves.length ? ' moves ' + s.moves.join(' ') : ''));
   engine.send(go);
   showPosition();
 }
@@ -161,6 +169,21 @@ async function playerMoved(from, to) {
 async function newGame() {
   await stopSearch();
   game.reset();
+  startFen = null;
+  engine.send('ucinewgame');
+  clearThinking();
+  goOn();
+}
+
+async function setUp() {
+  await stopSearch();
+  try {
+    game.load(ui.fen.value.trim());
+  } catch (e) {
+    ui.status.textContent = 'Not a position: ' + e.message.replace(/^Invalid FEN: /, '');
+    return;
+  }
+  startFen = game.fen();
   engine.send('ucinewgame');
   clearThinking();
   goOn();
@@ -264,7 +287,8 @@ async function start() {
   const ready = engine.waitFor('readyok');
   if (!(await uciok) || !(await (engine.send('isready'), ready))) return;
   window.valmoPage.readyAt = performance.now();  // since the page began to load
-  for (const button of [ui.newGame, ui.analyse]) button.disabled = false;
+  for (const button of [ui.newGame, ui.analyse, ui.setUp]) button.disabled = false;
+  ui.setUp.onclick = () => act(setUp);
   ui.newGame.onclick = () => act(newGame);
   ui.takeBack.onclick = () => act(takeBack);
   ui.analyse.onclick = () => act(toggleAnalysis);

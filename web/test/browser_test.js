@@ -147,6 +147,20 @@ test('a game of a few moves played by clicking the board, and one taken back', a
   await page.click('#take-back');
   await page.waitForFunction(() => window.valmoPage.game.history().length === 4);
   assert.equal(await plies(), 4);
+
+  // Taken back while the engine thinks: its move, when it comes, is not played.
+  await page.select('#time', '10000');
+  const move = await page.evaluate(() => window.valmoPage.game.moves({ verbose: true }).map((m) => m.from + m.to)[0]);
+  await clickMove(move);
+  await page.waitForFunction(() => window.valmoPage.search && window.valmoPage.search.kind === 'play');
+  const asked = Date.now();
+  await page.click('#take-back');
+  await page.evaluate(() => window.valmoPage.idle());
+  assert.ok(Date.now() - asked < 2000, 'the search was not stopped');
+  await new Promise((r) => setTimeout(r, 300));
+  assert.equal(await plies(), 4);
+  assert.equal(await page.evaluate(() => document.getElementById('status').textContent), 'Your move');
+  await page.select('#time', '500');
 });
 
 test('analysis shows the chosen number of lines and stops within a second', async () => {
@@ -168,12 +182,40 @@ test('analysis shows the chosen number of lines and stops within a second', asyn
   fs.mkdirSync(out, { recursive: true });
   // Analysis once more for the picture, so that it shows the lines and the figures.
   await page.click('#analyse');
-  await page.waitForFunction(() => /depth (1[0-9]|[6-9])/.test(document.getElementById('search-figures').textContent),
+  await page.waitForFunction(() => /depth ([6-9]|[1-9][0-9]) /.test(document.getElementById('search-figures').textContent),
                              { timeout: 15000 });
   await page.evaluate(() => { document.querySelector('details').open = true; });
   await page.screenshot({ path: path.join(out, 'page.png') });
   await page.click('#analyse');
   await page.evaluate(() => window.valmoPage.idle());
+});
+
+test('a promotion on the board is to the piece chosen; a mate ends the game', async () => {
+  const fen = '7k/1P5p/7K/8/8/8/8/8 w - - 0 1';  // b8=Q is mate, b8=N is not
+  const cases = [
+    { piece: 'q', status: 'Checkmate: white wins', replies: false },
+    { piece: 'n', status: 'Your move', replies: true },
+  ];
+  for (const { piece, status, replies } of cases) {
+    await page.select('#promotion', piece);
+    await page.$eval('#fen', (input, fen) => { input.value = fen; }, fen);
+    await page.click('#set-up');
+    await page.waitForFunction((fen) => window.valmoPage.game.fen() === fen, {}, fen);
+    const from = await page.evaluate(() => window.valmoPage.engine.transcript.length);
+    await clickMove('b7b8');
+    await page.waitForFunction((n) => window.valmoPage.game.history().length === n, { timeout: 15000 }, replies ? 2 : 1);
+    await page.evaluate(() => window.valmoPage.idle());
+    const seen = await page.evaluate((from) => ({
+      promotion: window.valmoPage.game.history({ verbose: true })[0].promotion,
+      status: document.getElementById('status').textContent,
+      sent: window.valmoPage.engine.transcript.slice(from).filter(([d]) => d === '>').map(([, l]) => l),
+    }), from);
+    assert.equal(seen.promotion, piece);
+    assert.equal(seen.status, status);
+    assert.equal(seen.sent.includes(`position fen ${fen} moves b7b8${piece}`), replies);
+    assert.equal(seen.sent.some((l) => l.startsWith('go')), replies);
+  }
+  await page.select('#promotion', 'q');
 });
 
 test('the bench page prints the recorded bench signature', async () => {

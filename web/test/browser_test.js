@@ -4,7 +4,7 @@
 // native valmo-uci to compare with and VALMO_WEB_OUT the folder the screenshot goes to. The
 // page is served from web/dist (node web/build.js makes it).
 'use strict';
-const test = require('node:test');
+const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
@@ -17,7 +17,7 @@ const out = process.env.VALMO_WEB_OUT || path.join(__dirname, '..', '..', 'build
 let session, page;
 const requests = [];
 
-test.before(async () => {
+before(async () => {
   session = await startBrowser(dist);
   page = await session.browser.newPage();
   page.on('request', (request) => requests.push(request.url()));
@@ -26,7 +26,7 @@ test.before(async () => {
   await page.waitForFunction(() => window.valmoPage && window.valmoPage.readyAt !== undefined, { timeout: 20000 });
 });
 
-test.after(async () => {
+after(async () => {
   if (session) await session.close();
 });
 

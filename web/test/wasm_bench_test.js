@@ -4,7 +4,7 @@
 // the wasm build folder (default build-wasm). Its signature is the one recorded for the native
 // bench: the same keys and the same search on every target.
 'use strict';
-const test = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('path');
 const { execFileSync } = require('child_process');

@@ -73,7 +73,9 @@ EM_JS(int, js_write, (const char* data, int size), {
   try {
     return require("fs").writeSync(1, HEAPU8, data, size);
   } catch (e) {
-    return e.code === "EAGAIN" ? 0 : -1;
+    if (e.code !== "EAGAIN") return -1;
+    Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 1);  // a full pipe: written again
+    return 0;
   }
 });
 

@@ -86,10 +86,19 @@ int main(int argc, char** argv) {
   startup.hStdOutput = child_output;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+  if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
+                      &startup, &process)) {
     std::fprintf(stderr, "valmo-pipe-parent: cannot start %s (%lu)\n", argv[1], GetLastError());
     return 2;
   }
+  HANDLE job = CreateJobObjectA(nullptr, nullptr);  // closed by Windows when this program ends
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (job) {
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    AssignProcessToJobObject(job, process.hProcess);
+  }
+  ResumeThread(process.hThread);
   CloseHandle(child_input);
   CloseHandle(child_output);
   CloseHandle(process.hThread);

@@ -36,4 +36,4 @@ node web/build.js build-wasm
 
 # The screenshot of the page is left in build-wasm/web-test/page.png.
 VALMO_WASM_BUILD=build-wasm VALMO_NATIVE_UCI=build/valmo-uci VALMO_WEB_OUT=build-wasm/web-test \
-  node --test web/test/wasm_bench_test.js web/test/browser_test.js
+  node --test web/test/server_test.js web/test/wasm_bench_test.js web/test/browser_test.js

@@ -69,7 +69,7 @@ export class Engine {
     Atomics.store(this.head, 0, (written + n) | 0);
     Atomics.notify(this.head, 0);
     this.waiting = this.waiting.subarray(n);
-    if (this.waiting.length > 0) setTimeout(() => this.flush(), 5);
+    if (this.waiting.length > 0 && this.exited === null) setTimeout(() => this.flush(), 5);
   }
 
   // The end of the engine's input, as when a GUI closes the pipe.

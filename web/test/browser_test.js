@@ -57,6 +57,24 @@ test('the page is cross-origin isolated and its engine answers uci and isready',
   assert.ok(lines.indexOf('uciok') < lines.indexOf('readyok'));
 });
 
+test('the engine ends when its input is closed, as at the end of a pipe', async () => {
+  const ended = await page.evaluate(async () => {
+    const { Engine } = await import('./engine.js');
+    const engine = new Engine();
+    const lines = [];
+    engine.onLine((line) => line !== null && lines.push(line));
+    const end = engine.waitFor(() => false);
+    engine.send('uci');
+    engine.send('position startpos');
+    engine.send('go depth 5');
+    engine.close();
+    await end;
+    return { status: engine.exited, last: lines[lines.length - 1] };
+  });
+  assert.equal(ended.status, 0);
+  assert.match(ended.last, /^bestmove /);
+});
+
 test('a depth search prints the lines of the native engine, apart from nps and time', async () => {
   const cases = [
     ['position startpos moves e2e4 e7e5 g1f3', 'go depth 9'],

@@ -14,7 +14,8 @@
 //   head[2] 1 once the page has closed the input (the end of input)
 // The byte of counter value c sits at data[c % data.length].
 //
-// There is no processor time of the process here: wall time stands in for it.
+// A browser keeps no processor time of a worker: there wall time stands in for it. Under node
+// the process's processor time is read.
 #include <emscripten.h>
 
 #include "io/platform.h"
@@ -26,6 +27,14 @@ namespace {
 // clang-format off
 EM_JS(double, js_now_millis, (), {
   return (typeof performance !== "undefined" && performance.now) ? performance.now() : Date.now();
+});
+
+// Under node the process's processor time (all its threads, user and system); elsewhere none
+// (below 0).
+EM_JS(double, js_process_micros, (), {
+  if (typeof process === "undefined" || !process.cpuUsage) return -1;
+  var used = process.cpuUsage();
+  return used.user + used.system;
 });
 
 EM_JS(int, js_input_ready, (), {
@@ -94,7 +103,10 @@ constexpr int MAX_TRANSFER = 1 << 30;  // room and size are passed to the glue a
 
 int64_t platform_wall_micros() { return int64_t(js_now_millis() * 1000.0); }
 
-int64_t platform_process_micros() { return platform_wall_micros(); }
+int64_t platform_process_micros() {
+  const double micros = js_process_micros();
+  return micros >= 0 ? int64_t(micros) : platform_wall_micros();
+}
 
 bool platform_input_ready(int) { return js_input_ready() != 0; }
 

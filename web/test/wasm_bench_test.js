@@ -17,6 +17,6 @@ test('the wasm bench under node prints the recorded signature', () => {
   const report = execFileSync(process.execPath, [path.join(build, 'valmo-bench.js'), String(depth)]).toString();
   assert.equal(benchSignature(report), signature);
   assert.doesNotMatch(report, /unexpected output/);
-  // Wall time stands in for processor time, so the report has a speed.
+  // The clock the bench is timed with runs here: its time is not 0.
   assert.match(report, /^Processor time: (?!0\.000)\d+\.\d{3} s$/m);
 });

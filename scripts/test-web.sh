@@ -17,22 +17,11 @@ if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
 fi
 bash scripts/apt-install.sh ${missing[@]+"${missing[@]}"}
 
-jobs=$(nproc)
-[ "$jobs" -gt 4 ] && jobs=4
 if [ ! -x build/valmo-uci ] || [ ! -x build/valmo-bench ]; then
   cmake --preset release >/dev/null
-  cmake --build --preset release -j "$jobs" --target valmo-uci valmo-bench
+  cmake --build --preset release -j 4 --target valmo-uci valmo-bench
 fi
-cmake --preset wasm >/dev/null
-cmake --build --preset wasm -j "$jobs"
-
-# The libraries are installed again only when their pinned versions changed. puppeteer-core
-# brings no browser; the test drives Debian's.
-if ! cmp -s web/package-lock.json web/node_modules/.installed-lock.json 2>/dev/null; then
-  (cd web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts &&
-    cp package-lock.json node_modules/.installed-lock.json)
-fi
-node web/build.js build-wasm
+bash web/build.sh
 
 # The screenshot of the page is left in build-wasm/web-test/page.png.
 VALMO_WASM_BUILD=build-wasm VALMO_NATIVE_UCI=build/valmo-uci VALMO_WEB_OUT=build-wasm/web-test \

@@ -10,12 +10,5 @@ port=${1:-8080}
 for tool in em++ cmake node npm; do
   command -v "$tool" >/dev/null 2>&1 || { echo "$tool is missing (Debian: apt-get install emscripten cmake nodejs npm)" >&2; exit 1; }
 done
-cmake --preset wasm >/dev/null
-cmake --build --preset wasm -j4
-# The libraries are installed again only when their pinned versions changed.
-if ! cmp -s web/package-lock.json web/node_modules/.installed-lock.json 2>/dev/null; then
-  (cd web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts &&
-    cp package-lock.json node_modules/.installed-lock.json)
-fi
-node web/build.js build-wasm
+bash web/build.sh
 exec node web/server.js "$port"

@@ -33,6 +33,7 @@ self.onmessage = (event) => {
     // What the C library's stdio prints (the bench's report) comes here a line at a time.
     print: (text) => take(text + '\n'),
     printErr: (text) => self.postMessage({ stderr: text }),
+    // Every way out of main comes here (a return too), once.
     quit: (status, thrown) => {
       self.postMessage({ exit: status });
       throw thrown;
@@ -41,7 +42,6 @@ self.onmessage = (event) => {
   };
   try {
     importScripts(script);
-    self.postMessage({ exit: 0 });  // main returned: the input has ended
   } catch (e) {
     if (!e || e.name !== 'ExitStatus') self.postMessage({ error: String(e && e.stack || e) });
   }

@@ -62,16 +62,19 @@ test('the engine ends when its input is closed, as at the end of a pipe', async 
     const { Engine } = await import('./engine.js');
     const engine = new Engine();
     const lines = [];
-    engine.onLine((line) => line !== null && lines.push(line));
+    let ends = 0;
+    engine.onLine((line) => (line === null ? ++ends : lines.push(line)));
     const end = engine.waitFor(() => false);
     engine.send('uci');
     engine.send('position startpos');
     engine.send('go depth 5');
     engine.close();
     await end;
-    return { status: engine.exited, last: lines[lines.length - 1] };
+    await new Promise((r) => setTimeout(r, 200));  // time for a second notice, if one came
+    return { status: engine.exited, ends, last: lines[lines.length - 1] };
   });
   assert.equal(ended.status, 0);
+  assert.equal(ended.ends, 1);
   assert.match(ended.last, /^bestmove /);
 });
 

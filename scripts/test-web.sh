@@ -25,4 +25,4 @@ bash web/build.sh
 
 # The screenshot of the page is left in build-wasm/web-test/page.png.
 VALMO_WASM_BUILD=build-wasm VALMO_NATIVE_UCI=build/valmo-uci VALMO_WEB_OUT=build-wasm/web-test \
-  node --test web/test/server_test.js web/test/wasm_bench_test.js web/test/browser_test.js
+  node --test web/test/server_test.js web/test/wasm_node_test.js web/test/browser_test.js

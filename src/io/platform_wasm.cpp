@@ -4,9 +4,9 @@
 // ring of bytes in a SharedArrayBuffer that the page writes and the worker reads, so a read that
 // finds nothing waits with Atomics.wait and the poll is a look at two counters. The worker's
 // glue (web/src/engine-worker.js) puts the ring on Module.valmoInput and a writer for standard
-// output on Module.valmoWrite before the engine starts. Without them (node, a plain run of the
-// generated script) input and output go to the process's descriptors through node's fs module,
-// and a poll sees no input until the search ends.
+// output on Module.valmoWrite before the engine starts. Without them, under node, a thread of
+// node's fills such a ring from standard input, and output goes to standard output through
+// node's fs module: the generated script is then a UCI engine on a pipe like the native one.
 //
 // The ring: an Int32Array head of four words and the bytes after it.
 //   head[0] bytes ever written (the page's counter, wraps at 2^32)
@@ -37,27 +37,49 @@ EM_JS(double, js_process_micros, (), {
   return used.user + used.system;
 });
 
+// Under node, without a page: a thread of node's (worker_threads) reads standard input with
+// blocking reads and fills the same ring, so that the engine reads and polls it as in the
+// browser. Returns 0 where there is no ring and none can be made.
+EM_JS(int, js_start_input, (), {
+  if (Module["valmoInput"]) return 1;
+  if (typeof process === "undefined" || !process.versions || !process.versions.node) return 0;
+  var buffer = new SharedArrayBuffer(16 + 65536);
+  Module["valmoInput"] = { head: new Int32Array(buffer, 0, 4), data: new Uint8Array(buffer, 16) };
+  var reader = new (require("worker_threads").Worker)(
+    "const { workerData } = require('worker_threads');" +
+    "const fs = require('fs');" +
+    "const head = new Int32Array(workerData, 0, 4), data = new Uint8Array(workerData, 16);" +
+    "const chunk = Buffer.alloc(4096);" +
+    "for (;;) {" +
+    "  let n;" +
+    "  try { n = fs.readSync(0, chunk, 0, chunk.length, null); }" +
+    "  catch (e) { if (e.code === 'EAGAIN') { Atomics.wait(head, 3, 0, 5); continue; } n = 0; }" +
+    "  if (n <= 0) break;" +
+    "  for (let off = 0; off < n;) {" +
+    "    const w = Atomics.load(head, 0), r = Atomics.load(head, 1);" +
+    "    const room = data.length - ((w - r) >>> 0);" +
+    "    if (room === 0) { Atomics.wait(head, 1, r); continue; }" +
+    "    const k = Math.min(room, n - off);" +
+    "    for (let i = 0; i < k; ++i) data[((w >>> 0) + i) % data.length] = chunk[off + i];" +
+    "    Atomics.store(head, 0, (w + k) | 0);" +
+    "    Atomics.notify(head, 0);" +
+    "    off += k;" +
+    "  }" +
+    "}" +
+    "Atomics.store(head, 2, 1);" +
+    "Atomics.notify(head, 0);",
+    { eval: true, workerData: buffer });
+  reader.unref();  // the engine's end is the process's end
+  return 1;
+});
+
 EM_JS(int, js_input_ready, (), {
   var ring = Module["valmoInput"];
-  if (!ring) return 0;
   return (Atomics.load(ring.head, 0) !== Atomics.load(ring.head, 1) || Atomics.load(ring.head, 2) !== 0) ? 1 : 0;
 });
 
 EM_JS(int, js_read, (char* buffer, int room), {
   var ring = Module["valmoInput"];
-  if (!ring) {
-    if (typeof process === "undefined" || !process.versions || !process.versions.node) return -1;
-    var fs = require("fs");
-    for (;;) {
-      try {
-        return fs.readSync(0, HEAPU8, buffer, room, null);
-      } catch (e) {
-        if (e.code === "EOF") return 0;
-        if (e.code !== "EAGAIN") return -1;
-        Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 5);
-      }
-    }
-  }
   var head = ring.head, data = ring.data;
   for (;;) {
     var written = Atomics.load(head, 0);
@@ -99,6 +121,12 @@ EM_JS(void, js_pause, (double millis), {
 
 constexpr int MAX_TRANSFER = 1 << 30;  // room and size are passed to the glue as int
 
+// The ring, made on first use where the glue has not put one there.
+bool have_input() {
+  static const bool ring = js_start_input() != 0;
+  return ring;
+}
+
 }  // namespace
 
 int64_t platform_wall_micros() { return int64_t(js_now_millis() * 1000.0); }
@@ -108,9 +136,10 @@ int64_t platform_process_micros() {
   return micros >= 0 ? int64_t(micros) : platform_wall_micros();
 }
 
-bool platform_input_ready(int) { return js_input_ready() != 0; }
+bool platform_input_ready(int) { return have_input() && js_input_ready() != 0; }
 
 long platform_read(int, char* buffer, size_t room) {
+  if (!have_input()) return -1;
   return js_read(buffer, room < size_t(MAX_TRANSFER) ? int(room) : MAX_TRANSFER);
 }
 

@@ -8,7 +8,7 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
-const { startBrowser, nativeSession, recordedBench, benchSignature } = require('./support.js');
+const { startBrowser, engineSession, recordedBench, benchSignature, DEPTH_SEARCHES, withoutSpeed } = require('./support.js');
 
 const dist = path.join(__dirname, '..', 'dist');
 const native = process.env.VALMO_NATIVE_UCI || path.join(__dirname, '..', '..', 'build', 'valmo-uci');
@@ -46,8 +46,6 @@ function inFreshEngine(lines, until) {
   }, lines, until);
 }
 
-const withoutSpeed = (lines) => lines.map((l) => l.replace(/ nps \d+/, '').replace(/ time \d+/, ''));
-
 test('the page is cross-origin isolated and its engine answers uci and isready', async () => {
   assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
   const lines = await inFreshEngine(['uci', 'isready'], 'readyok');
@@ -79,15 +77,10 @@ test('the engine ends when its input is closed, as at the end of a pipe', async 
 });
 
 test('a depth search prints the lines of the native engine, apart from nps and time', async () => {
-  const cases = [
-    ['position startpos moves e2e4 e7e5 g1f3', 'go depth 9'],
-    ['position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1', 'go depth 6'],
-    ['setoption name MultiPV value 3', 'position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1', 'go depth 10'],
-  ];
-  for (const search of cases) {
+  for (const search of DEPTH_SEARCHES) {
     const lines = ['uci', 'isready', 'ucinewgame', ...search];
     const here = await inFreshEngine(lines, 'bestmove');
-    const there = await nativeSession(native, lines, (l) => l.startsWith('bestmove'));
+    const there = await engineSession([native], lines, (l) => l.startsWith('bestmove'));
     assert.deepEqual(withoutSpeed(here), withoutSpeed(there), search.join(' / '));
     assert.ok(here.filter((l) => l.startsWith('info depth') || l.startsWith('info multipv')).length >= 6);
   }

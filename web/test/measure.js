@@ -14,7 +14,7 @@ const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 const { execFileSync } = require('child_process');
-const { startBrowser, nativeSession } = require('./support.js');
+const { startBrowser, engineSession } = require('./support.js');
 
 const top = path.join(__dirname, '..', '..');
 const depth = Number(process.argv[2] || 9);
@@ -69,7 +69,7 @@ async function main() {
       })));
       await page.close();
       const t = process.hrtime.bigint();
-      await nativeSession(nativeUci, go, (l) => l.startsWith('bestmove'));
+      await engineSession([nativeUci], go, (l) => l.startsWith('bestmove'));
       figures.nativeSearch.push(Math.round(Number(process.hrtime.bigint() - t) / 1e6));
     }
   } finally {

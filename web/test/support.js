@@ -44,11 +44,12 @@ async function startBrowser(dist) {
   };
 }
 
-// Writes `lines` to a fresh native valmo-uci and resolves with what it printed once a line
-// that `done` accepts has come (then it is told to quit).
-function nativeSession(engine, lines, done) {
+// Writes `lines` to a fresh engine process (command: the program and its arguments) and
+// resolves with what it printed once a line that `done` accepts has come (then it is told to
+// quit).
+function engineSession(command, lines, done) {
   return new Promise((resolve, reject) => {
-    const child = spawn(engine, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+    const child = spawn(command[0], command.slice(1), { stdio: ['pipe', 'pipe', 'inherit'] });
     let text = '';
     let finished = false;
     child.on('error', reject);
@@ -75,4 +76,15 @@ function recordedBench() {
 // The signature in a bench report, or undefined.
 const benchSignature = (report) => (report.match(/^Bench signature: (\d+)$/m) || [])[1];
 
-module.exports = { startBrowser, nativeSession, recordedBench, benchSignature };
+// Depth searches whose lines the wasm engine must print as the native one does: after
+// uci, isready and ucinewgame, the lines of a case. One has MultiPV.
+const DEPTH_SEARCHES = [
+  ['position startpos moves e2e4 e7e5 g1f3', 'go depth 9'],
+  ['position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1', 'go depth 6'],
+  ['setoption name MultiPV value 3', 'position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1', 'go depth 10'],
+];
+
+// Info lines without their speed and time, which differ from run to run.
+const withoutSpeed = (lines) => lines.map((l) => l.replace(/ nps \d+/, '').replace(/ time \d+/, ''));
+
+module.exports = { startBrowser, engineSession, recordedBench, benchSignature, DEPTH_SEARCHES, withoutSpeed };

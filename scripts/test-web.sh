@@ -26,3 +26,11 @@ bash web/build.sh
 # The screenshot of the page is left in build-wasm/web-test/page.png.
 VALMO_WASM_BUILD=build-wasm VALMO_NATIVE_UCI=build/valmo-uci VALMO_WEB_OUT=build-wasm/web-test \
   node --test web/test/server_test.js web/test/wasm_node_test.js web/test/browser_test.js
+
+# valmo-uci.js under node as an engine behind a real client: the node-uci test the native
+# valmo-uci passes, against it (node-uci spawns a program, so a small wrapper starts node).
+bash tests/integration/node_uci.sh install build-wasm/node-uci tests/integration/node_uci
+printf '#!/bin/sh\nexec node "$(dirname "$0")/valmo-uci.js" "$@"\n' > build-wasm/valmo-uci-node
+chmod +x build-wasm/valmo-uci-node
+VALMO_REQUIRE_NODE=1 bash tests/integration/node_uci.sh run "$PWD/build-wasm/node-uci" tests/integration/node_uci_test.js \
+  "$PWD/build-wasm/valmo-uci-node"

@@ -37,9 +37,11 @@ EM_JS(double, js_process_micros, (), {
   return used.user + used.system;
 });
 
-// Under node, without a page: a thread of node's (worker_threads) reads standard input with
-// blocking reads and fills the same ring, so that the engine reads and polls it as in the
-// browser. Returns 0 where there is no ring and none can be made.
+// Under node, without a page: a thread of node's (worker_threads) reads standard input and fills
+// the same ring, so that the engine reads and polls it as in the browser. A pipe, a socket or a
+// terminal is read as a stream, which leaves that thread free to end with the process; a file
+// (input redirected from one) with plain reads. Returns 0 where there is no ring and none can be
+// made.
 EM_JS(int, js_start_input, (), {
   if (Module["valmoInput"]) return 1;
   if (typeof process === "undefined" || !process.versions || !process.versions.node) return 0;
@@ -47,27 +49,39 @@ EM_JS(int, js_start_input, (), {
   Module["valmoInput"] = { head: new Int32Array(buffer, 0, 4), data: new Uint8Array(buffer, 16) };
   var reader = new (require("worker_threads").Worker)(
     "const { workerData } = require('worker_threads');" +
-    "const fs = require('fs');" +
     "const head = new Int32Array(workerData, 0, 4), data = new Uint8Array(workerData, 16);" +
-    "const chunk = Buffer.alloc(4096);" +
-    "for (;;) {" +
-    "  let n;" +
-    "  try { n = fs.readSync(0, chunk, 0, chunk.length, null); }" +
-    "  catch (e) { if (e.code === 'EAGAIN') { Atomics.wait(head, 3, 0, 5); continue; } n = 0; }" +
-    "  if (n <= 0) break;" +
-    "  for (let off = 0; off < n;) {" +
+    "function put(chunk) {" +
+    "  for (let off = 0; off < chunk.length;) {" +
     "    const w = Atomics.load(head, 0), r = Atomics.load(head, 1);" +
     "    const room = data.length - ((w - r) >>> 0);" +
     "    if (room === 0) { Atomics.wait(head, 1, r); continue; }" +
-    "    const k = Math.min(room, n - off);" +
+    "    const k = Math.min(room, chunk.length - off);" +
     "    for (let i = 0; i < k; ++i) data[((w >>> 0) + i) % data.length] = chunk[off + i];" +
     "    Atomics.store(head, 0, (w + k) | 0);" +
     "    Atomics.notify(head, 0);" +
     "    off += k;" +
     "  }" +
     "}" +
-    "Atomics.store(head, 2, 1);" +
-    "Atomics.notify(head, 0);",
+    "function end() { Atomics.store(head, 2, 1); Atomics.notify(head, 0); }" +
+    "let input;" +
+    "try {" +
+    "  input = require('tty').isatty(0) ? new (require('tty').ReadStream)(0)" +
+    "                                   : new (require('net').Socket)({ fd: 0, readable: true, writable: false });" +
+    "} catch (e) { input = null; }" +
+    "if (input) {" +
+    "  input.on('data', put);" +
+    "  input.on('end', end);" +
+    "  input.on('error', end);" +
+    "} else {" +
+    "  const fs = require('fs'), chunk = Buffer.alloc(4096);" +
+    "  for (;;) {" +
+    "    let n;" +
+    "    try { n = fs.readSync(0, chunk, 0, chunk.length, null); } catch (e) { n = 0; }" +
+    "    if (n <= 0) break;" +
+    "    put(chunk.subarray(0, n));" +
+    "  }" +
+    "  end();" +
+    "}",
     { eval: true, workerData: buffer });
   reader.unref();  // the engine's end is the process's end
   return 1;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 the Valmo developers
-// Position keys: the fixed keys, the filling of the piece table from the key numbers, the key from
-// scratch, and the incremental change of a move and the key worked out ahead of make against
-// the key from scratch.
+// Position keys: the fixed keys, the filling of the piece table from the key numbers, the key
+// from scratch, and the incremental change of a move and the key worked out ahead of make
+// against the key from scratch.
 #include <gtest/gtest.h>
 
 #include <cstdint>

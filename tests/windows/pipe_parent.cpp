@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
   // ends when this program closes its end.
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE child_input = nullptr, child_output = nullptr, engine_output = nullptr;
-  if (!CreatePipe(&child_input, &engine_input, &inherit, 0) || !CreatePipe(&engine_output, &child_output, &inherit, 0)) {
+  if (!CreatePipe(&child_input, &engine_input, &inherit, 0) ||
+      !CreatePipe(&engine_output, &child_output, &inherit, 0)) {
     std::fprintf(stderr, "valmo-pipe-parent: CreatePipe failed (%lu)\n", GetLastError());
     return 2;
   }

@@ -177,7 +177,9 @@ TEST_F(WindowsPrograms, HoldTheConversationsOfTheLinuxPrograms) {
       // Between searches the reader waits for the rest of the line; during a search the poll
       // keeps the piece and the search goes on until the line is whole.
       {"lines in two writes", "valmo",
-       {{"uci\nis", nullptr, 0ms, 300ms}, {"ready\n", "readyok"}, {"position startpos\ngo infinite\nst", "info", 30s, 500ms},
+       {{"uci\nis", nullptr, 0ms, 300ms},
+        {"ready\n", "readyok"},
+        {"position startpos\ngo infinite\nst", "info", 30s, 500ms},
         {"op\n", "bestmove", 2s}},
        Compare::SAME_PROTOCOL_LINES, handshake_ready.c_str(), 0},
       {"go movetime ends on time", "valmo", {{START + "go movetime 1000\n", "bestmove", 4s, 0ms, 900ms}},

@@ -9,9 +9,9 @@
 // node's fs module: the generated script is then a UCI engine on a pipe like the native one.
 //
 // The ring: an Int32Array head of four words and the bytes after it.
-//   head[0] bytes ever written (the page's counter, wraps at 2^32)
+//   head[0] bytes ever written (the page's counter, or node's reading thread's; wraps at 2^32)
 //   head[1] bytes ever read (the engine's counter)
-//   head[2] 1 once the page has closed the input (the end of input)
+//   head[2] 1 once the writer has closed the input (the end of input)
 // The byte of counter value c sits at data[c % data.length].
 //
 // A browser keeps no processor time of a worker: there wall time stands in for it. Under node

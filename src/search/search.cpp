@@ -333,8 +333,7 @@ template <Side S>
                                                    Node node, NodeMoves<S>& moves) {
   using T = SideTraits<S>;
   constexpr Side O = opposite(S);
-  const uint8_t depth = node.depth, ply = node.ply;
-  const uint8_t remaining = uint8_t(depth - ply);
+  const uint8_t depth = node.depth, ply = node.ply, remaining = uint8_t(depth - ply);
   const uint64_t entry_key = b.hash_key;
   MoveList& list = moves.list;
   int32_t best = T::worst;
@@ -371,7 +370,6 @@ template <Side S>
     b.hash_key = child_key;
     uint8_t child_depth = depth, gives_check = 0;
     if (!filter.gives_no_check(m)) king_check_extend<O>(b, depth, child_depth, gives_check);
-
     const uint8_t kind = uint8_t(move_kind(m));
     const Node child{child_depth, uint8_t(ply + 1), kind, node.pv, gives_check != 0, node.no_null};
     const int32_t v = node.pv ? search_pv_child<S>(st, b, alpha, beta, child, i == 0)
@@ -379,7 +377,6 @@ template <Side S>
                                                             i > late && !gives_check && !node.in_check && remaining >= 3);
     unmake_move<S>(b, m, undo);
     b.hash_key = entry_key;
-
     if (T::improves(v, best)) {
       if (T::improves(v, S == WHITE ? alpha : beta)) {
         if (S == WHITE ? v >= beta : v <= alpha) {  // a cutoff
@@ -400,8 +397,7 @@ template <Side S>
   if (!any_legal) return no_legal_move<S>(st, node);
   if (improved) {
     if (node.pv) pv_store_line(st.pv_lines, local);
-    hash_table.save_best_hash_move(improving_index, b.hash_key, list, S == WHITE ? alpha : beta, BOUND_EXACT, ply,
-                                   depth);
+    hash_table.save_best_hash_move(improving_index, b.hash_key, list, S == WHITE ? alpha : beta, BOUND_EXACT, ply, depth);
     return best;
   }
   hash_table.save_best_hash_move(best_index, b.hash_key, list, best, BOUND_ALL, ply, depth);

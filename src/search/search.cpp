@@ -48,6 +48,7 @@ template <Side S, bool CollectPv>
   return quiescence_captures<S, CollectPv>(st, b, alpha, beta, ply, s);
 }
 
+// The quiescence node of the kind collect_pv names.
 template <Side S>
 [[gnu::always_inline]] inline int32_t quiescence_at(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, uint8_t ply,
                                                     bool collect_pv) {

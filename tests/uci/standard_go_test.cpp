@@ -85,8 +85,8 @@ TEST(StandardGo, TheTimePlanRunsOnTheWallLessTheMoveOverhead) {
     int64_t deadline;  // microseconds from the go line, 0 none
   };
   const Case cases[] = {
-      // The budget is a third of the increment plus the clock left over 80 moves: (0.1 s +
-      // 9.99 s / 80) / 3 here, and 20 of them are 1.499166 s.
+      // The budget is a third of the increment plus the mover's clock, less the overhead, over
+      // 80 moves: (0.1 s + 9.99 s / 80) / 3 here; 20 budgets, 1.499166 s, are the deadline.
       {"go wtime 10000 btime 10000 winc 100 binc 100", 1, 10, true, 0.074958333333, 1499166},
       {"go wtime 1000 btime 2000 winc 0 binc 50", 0, 10, true, 0.024958333333, 499166},  // (0.05 + 1.99 / 80) / 3
       {"go wtime 300 btime 300", 1, 0, true, 0.00125, 25000},  // 20 budgets of 0.3 / 80 / 3

@@ -61,9 +61,10 @@ struct SearchLine {
   bool cut_short;  // a stop cut its pass short: the score is the best of the moves searched
 };
 
-// What the search found: the lines of its last reported iteration, best first (one unless it
-// was asked for more; none when no iteration was reported), and how it ended. The best line
-// itself is also the records' best line, with its squares, for the self-test.
+// What the search found: the lines its last reported iteration found itself, best first (one
+// unless it was asked for more; none when no iteration was reported; a report cut short by a
+// stop also shows lines of the depth before, which are not among these), and how it ended. The
+// best line itself is also the records' best line, with its squares, for the self-test.
 struct SearchResult {
   Side side_to_move;
   unsigned line_count;

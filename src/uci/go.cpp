@@ -129,9 +129,17 @@ GoLimits parse_standard_go_limits(const char* text, size_t length) {
   GoLimits g;
   bool mate_given = false;
   int32_t mate_moves = 0;
-  // Word by word: a keyword counts only as a whole word, its value is the word after it.
+  // Word by word: a keyword counts only as a whole word, its value is the word after it, and of
+  // a keyword given twice the first counts.
+  std::string_view seen[sizeof GO_WORDS / sizeof GO_WORDS[0]];
+  unsigned seen_count = 0;
   for (GoWords words(std::string_view(text, length)); !words.done(); words.next()) {
     const std::string_view w = words.word();
+    if (!is_go_word(w)) continue;
+    bool again = false;
+    for (unsigned i = 0; i < seen_count; ++i) again |= seen[i] == w;
+    if (again) continue;
+    seen[seen_count++] = w;
     const int32_t v = words.value();
     if (w == "infinite") g.infinite = true;
     else if (w == "ponder") g.ponder = true;

@@ -72,6 +72,7 @@ TEST(StandardGo, KeywordsAreWholeWordsAndTheirValuesTheWordsAfterThem) {
       {"go wtime 3000 btime 3000 searchmoves e2e4 d2d4 depth 2", 3, 3, 2, false},
       {"go ponderous wtime 1000 btime 1000", 1, 1, -1, false},
       {"go wtime", 0, -1, -1, false},  // a keyword at the end reads 0
+      {"go wtime 4000 btime 2000 wtime 1000 depth 3 depth 9", 4, 2, 3, false},  // the first of two counts
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

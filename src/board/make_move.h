@@ -67,7 +67,7 @@ template <Side S> inline void shift(Bitboard& b, int f, int t) {
 }  // namespace detail
 
 template <Side S>
-inline void make_move(Bitboard& b, Move m, MoveUndo& undo) {
+[[gnu::always_inline]] inline void make_move(Bitboard& b, Move m, MoveUndo& undo) {
   using T = SideTraits<S>;
   constexpr Side O = opposite(S);
   // The eight saved fields follow one another in the board record as in the undo record.
@@ -137,7 +137,7 @@ inline void make_move(Bitboard& b, Move m, MoveUndo& undo) {
 }
 
 template <Side S>
-inline void unmake_move(Bitboard& b, Move m, const MoveUndo& undo) {
+[[gnu::always_inline]] inline void unmake_move(Bitboard& b, Move m, const MoveUndo& undo) {
   using T = SideTraits<S>;
   constexpr Side O = opposite(S);
   std::memcpy(&b.colour_move, &undo, sizeof undo);  // the side to move is S again

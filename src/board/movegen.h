@@ -108,10 +108,12 @@ inline void generate_captures(MoveList& list, const Bitboard& b) {
   // in ascending order like all pawns. Pawns stand on ranks 2 to 7.
   const uint64_t pawns = own[PAWN] & 0x00FFFFFFFFFFFF00ULL;
   uint64_t busy;
+  // The enemy pieces are stepped back to the squares a pawn takes them from: one shift a
+  // direction, which a 32-bit build does in several instructions.
   if constexpr (S == WHITE)
-    busy = (((pawns << 7) & ~FILE_H & enemy) >> 7) | (((pawns << 9) & ~FILE_A & enemy) >> 9);
+    busy = pawns & (((enemy & ~FILE_H) >> 7) | ((enemy & ~FILE_A) >> 9));
   else
-    busy = (((pawns >> 9) & ~FILE_H & enemy) << 9) | (((pawns >> 7) & ~FILE_A & enemy) << 7);
+    busy = pawns & (((enemy & ~FILE_H) << 9) | ((enemy & ~FILE_A) << 7));
   busy |= pawns & (uint64_t(0xFF) << (8 * T::promotion_rank));
   if (b.taking_passage_yes) busy |= pawns & (uint64_t(0xFF) << (8 * T::en_passant_rank));
   for_each_square(busy, [&](int s) {

@@ -3,9 +3,9 @@
 # Copyright (C) 2026 the Valmo developers
 # Every include in src/ points down the layers: io <- board <- eval <- hash <- search <-
 # deepening <- uci. Prints each include that points up and fails when there is one. Also fails
-# when the search or the driver spells a command of the protocol or its answer to one in a
-# string (comments aside): they read lines and report, and the loops in uci give lines their
-# meaning.
+# when the search or the driver spells a command of the protocol, its answer to one, or the
+# beginning of an "info" or "bestmove" line in a string (comments aside): they hand values to
+# their host, and the loops in uci give lines their meaning and write what the client reads.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
@@ -32,7 +32,7 @@ for dir in "${layers[@]}"; do
     fi
   done < <(grep -H '^#include "[a-z_]*/' src/"$dir"/* || true)
 done
-commands='uci|isready|readyok|setoption|ucinewgame|position|go|stop|ponderhit|quit'
+commands='uci|isready|readyok|setoption|ucinewgame|position|go|stop|ponderhit|quit|info|bestmove'
 while IFS= read -r line; do
   echo "$line: a protocol word below uci/"
   bad=1

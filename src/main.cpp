@@ -3,13 +3,11 @@
 // Valmo: a UCI chess engine. It reads commands on standard input until input ends.
 #include <cstdio>
 
-#include "board/bitboard.h"
 #include "uci/command_loop.h"
 
 int main() {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stdin, nullptr, _IONBF, 0);
-  valmo::Bitboard board;
-  valmo::clear_board(board);
-  return valmo::run_command_loop(board);
+  valmo::ValmoEngine valmo;
+  return valmo::run_command_loop(valmo);
 }

@@ -4,13 +4,11 @@
 // reads commands on standard input until input ends or "quit".
 #include <cstdio>
 
-#include "board/bitboard.h"
 #include "uci/standard_loop.h"
 
 int main() {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stdin, nullptr, _IONBF, 0);
-  valmo::Bitboard board;
-  valmo::clear_board(board);
-  return valmo::run_standard_command_loop(board);
+  valmo::StandardEngine standard;
+  return valmo::run_standard_command_loop(standard);
 }

@@ -101,7 +101,7 @@ void bench_sink(const char* data, size_t size) {
   }
 }
 
-void command(Bitboard& board, const char* line) { dispatch_command(board, line, std::strlen(line)); }
+void command(ValmoEngine& valmo, const char* line) { dispatch_command(valmo, line, std::strlen(line)); }
 
 int usage() {
   std::fprintf(stderr, "usage: valmo-bench [DEPTH]   (DEPTH 1 to 50, default %ld)\n", DEFAULT_DEPTH);
@@ -135,18 +135,18 @@ int main(int argc, char** argv) {
     ++index;
     // Each position starts from a freshly started engine, so its count does not depend on the
     // positions before it.
-    reset_engine();
-    Bitboard board;
-    clear_board(board);
+    reset_process_tables();
+    ValmoEngine engine;
+    const SearchState& records = engine.engine.search;
     reading = Reading{};
-    command(board, "uci");
-    command(board, "ucinewgame");
-    command(board, position);
-    const uint64_t visits_before = search_state.search_visits + search_state.quiescence_visits;
+    command(engine, "uci");
+    command(engine, "ucinewgame");
+    command(engine, position);
+    const uint64_t visits_before = records.search_visits + records.quiescence_visits;
     const int64_t start = process_time_micros();
-    command(board, go);
+    command(engine, go);
     micros += process_time_micros() - start;
-    visits += search_state.search_visits + search_state.quiescence_visits - visits_before;
+    visits += records.search_visits + records.quiescence_visits - visits_before;
     signature += reading.nodes;
     std::printf("%2u  nodes %12lld  %s\n", index, static_cast<long long>(reading.nodes), position + 9);
     if (reading.complaints || reading.bestmoves != 1 || reading.iterations == 0) {

@@ -58,6 +58,7 @@ constexpr bool is_promotion(unsigned kind) { return kind >= MOVE_PROMOTION_N; }
 constexpr int32_t NO_SCORE = -1000000000;
 constexpr int32_t MATE_SCORE = 1000000;
 constexpr int32_t INFINITE_SCORE = 9999999;
+constexpr int32_t MATE_FOUND = 900000;  // beyond this, in either side's view, a score is a mate found
 
 // Squares named where the rules need them.
 enum Square : uint8_t {

@@ -2,23 +2,16 @@
 // Copyright (C) 2026 the Valmo developers
 #include "deepening/iterative_deepening.h"
 
-#include <cmath>
-#include <cstring>
 #include <utility>
 
 #include "board/attacks.h"
 #include "board/legal_move.h"
 #include "board/make_move.h"
-#include "board/move_text.h"
 #include "board/movegen.h"
 #include "board/side_traits.h"
 #include "board/zobrist.h"
-#include "deepening/reports.h"
 #include "deepening/self_test.h"
 #include "hash/hash.h"
-#include "io/clock.h"
-#include "io/output.h"
-#include "io/program_end.h"
 #include "search/interrupt.h"
 #include "search/ordering.h"
 #include "search/records.h"
@@ -36,13 +29,20 @@ bool contains(const Move* moves, unsigned count, Move m) {
 
 }  // namespace
 
+void make_best(SearchState& st, const PvLine& line, Move move, const RootEntry* entry) {
+  pv_store_line(st.pv_lines, line);
+  st.best_from = uint8_t(move_from(move));
+  st.best_to = uint8_t(move_to(move));
+  if (entry) st.table->save_best_hash_move(entry->index, entry->key, entry->list, entry->score, BOUND_ALL, 0, entry->depth);
+}
+
 // One pass over the root moves of side S. The first entry gets the full window, later ones a
 // null window at the best score and a full re-search when they beat it. Only a move whose
 // search returned before the stop flag was raised takes part: once a search is cut short, its
 // result and those of the moves after it (whose searches return at once) decide nothing.
 template <Side S>
 RootOutcome root_loop(SearchState& st, Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key,
-                      const Bitboard& board_copy, PvLine& pv_best_point, const Reporter& reporter,
+                      const Bitboard& board_copy, PvLine& pv_best_point, const SearchHost& host,
                       const RootPass& pass) {
   using T = SideTraits<S>;
   constexpr Side O = opposite(S);
@@ -63,7 +63,7 @@ RootOutcome root_loop(SearchState& st, Bitboard& b, MoveList& list, uint8_t d, u
     }
     ++st.root_nodes;
     any_legal = true;
-    reporter.currmove(st, m, currmovenumber, d);
+    host.currmove(host.context, {m, currmovenumber, d, st.stop_search != 0});
     st.pv_lines.current_line.moves[0] = m;
     update_hash_key(S, m, undo, b);
     st.key_history.path_key[1] = b.hash_key;
@@ -91,19 +91,16 @@ RootOutcome root_loop(SearchState& st, Bitboard& b, MoveList& list, uint8_t d, u
     if (improved) {
       best = s;
       best_index = uint8_t(idx);
-      if (pass.first) {
-        st.best_from = uint8_t(move_from(m));
-        st.best_to = uint8_t(move_to(m));
-      }
       pv_changed = true;
       copy_line(pv_best_point, st.pv_lines.best_line);
-      if (s != st.pv_lines.best_line.score_move) report_value_mismatch(reporter.notice, S == WHITE);
+      if (s != st.pv_lines.best_line.score_move) report_value_mismatch(host.notice, S == WHITE);
     }
     ++currmovenumber;
-    if (pass.report_moves) reporter.root_move(st, S, pv_best_point, d, best, improved);
+    if (pass.report_moves)
+      host.root_move(host.context, {S, &pv_best_point, d, best, improved, st.root_nodes, searched_nodes(st)});
   }
 
-  compare_boards(reporter.notice, board_copy, b);
+  compare_boards(host.notice, board_copy, b);
   if (!pass.first) return {best, searched > 0};  // the lines of later passes are the driver's
   if (!any_legal) {
     best = king_attacked<S>(b) ? T::mated : 0;
@@ -111,37 +108,40 @@ RootOutcome root_loop(SearchState& st, Bitboard& b, MoveList& list, uint8_t d, u
     return {best, true};
   }
   // A cut-short iteration keeps the line of its best searched move; with none searched, the
-  // line kept from the iteration before (empty before the first).
-  if (pv_changed || searched == 0) pv_store_line(st.pv_lines, pv_best_point);
-  if (searched > 0) hash_table.save_best_hash_move(best_index, root_key, list, best, BOUND_ALL, 0, d);
+  // line kept from the iteration before (empty before the first). A searched move always
+  // improves on the starting bound, so a searched pass has a best move.
+  if (pv_changed) {
+    const RootEntry entry{list, best_index, root_key, best, d};
+    make_best(st, pv_best_point, list.moves[best_index], &entry);
+  } else if (searched == 0) {
+    pv_store_line(st.pv_lines, pv_best_point);
+  }
   return {best, searched > 0};
 }
 
 RootOutcome root_loop_white(SearchState& st, Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key,
-                            const Bitboard& board_copy, PvLine& pv_best_point, const Reporter& reporter,
+                            const Bitboard& board_copy, PvLine& pv_best_point, const SearchHost& host,
                             const RootPass& pass) {
-  return root_loop<WHITE>(st, b, list, d, root_key, board_copy, pv_best_point, reporter, pass);
+  return root_loop<WHITE>(st, b, list, d, root_key, board_copy, pv_best_point, host, pass);
 }
 RootOutcome root_loop_black(SearchState& st, Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key,
-                            const Bitboard& board_copy, PvLine& pv_best_point, const Reporter& reporter,
+                            const Bitboard& board_copy, PvLine& pv_best_point, const SearchHost& host,
                             const RootPass& pass) {
-  return root_loop<BLACK>(st, b, list, d, root_key, board_copy, pv_best_point, reporter, pass);
+  return root_loop<BLACK>(st, b, list, d, root_key, board_copy, pv_best_point, host, pass);
 }
 
 namespace {
 
-constexpr uint8_t MAX_ITERATION = 50;
-
 // The table's move for the root goes first.
-void root_hash_move_first(MoveList& list, uint64_t root_key) {
+void root_hash_move_first(Hash& table, MoveList& list, uint64_t root_key) {
   uint8_t status = 0;
-  hash_table.look_hash_move(list, root_key, 0, status);
+  table.look_hash_move(list, root_key, 0, status);
 }
 
 // A score (white's view) as the side to move sees it.
 int32_t side_view(Side side, int32_t score) { return side == WHITE ? score : -score; }
 
-// `go searchmoves`: only the listed moves stay in the root list, in their order.
+// Only the listed moves stay in the root list, in the list's order.
 void keep_only(MoveList& list, const Move* keep, unsigned count) {
   unsigned n = 0, captures = 0;
   for (unsigned i = 0; i < list.move_count; ++i) {
@@ -171,314 +171,205 @@ void keep_playable_beginning(PvLine& line, Bitboard b) {
   }
 }
 
-// A line as a report gave it: its own depth and score (white's view), and whether the score was
-// a bound.
-struct ReportedLine {
-  PvLine line;
-  int32_t score;
-  uint8_t depth;
-  bool lower_bound;
-};
-
-// The report of an iteration that keeps several lines, made over the report before it: the
-// iteration's own lines, and when a stop cut it short before it found them all, the lines of the
-// report before for the root moves it did not take, each with the depth and score it had: up to
-// `wanted` lines, best first by their scores. The first stays the line this depth found best,
-// the one the bestmove names.
-unsigned merge_report(ReportedLine* report, unsigned report_count, const PvLine* lines, const int32_t* scores,
-                      const bool* cut_short, unsigned count, uint8_t depth, unsigned wanted, Side side) {
-  ReportedLine merged[MAX_LINES];
-  unsigned n = 0;
-  for (; n < count; ++n) merged[n] = {lines[n], scores[n], depth, cut_short[n]};
-  for (unsigned i = 0; i < report_count && n < wanted; ++i) {
-    const PvLine& earlier = report[i].line;
-    bool taken = earlier.length == 0;
-    for (unsigned k = 0; k < count && !taken; ++k) taken = lines[k].moves[0] == earlier.moves[0];
-    if (taken) continue;
-    merged[n] = report[i];
-    for (unsigned j = n; j > 1 && side_view(side, merged[j].score) > side_view(side, merged[j - 1].score); --j)
-      std::swap(merged[j], merged[j - 1]);
-    ++n;
-  }
-  for (unsigned k = 0; k < n; ++k) report[k] = merged[k];
-  return n;
+// The poll's rules for this search: a pondering search has no deadline until the ponderhit
+// starts the plan's.
+InterruptGuards guards_for(const SearchRequest& r) {
+  InterruptGuards g{};
+  g.stop_at_end_of_input = r.until_input;
+  g.origin_micros = r.time.origin_micros;
+  g.deadline_micros = r.pondering ? 0 : r.time.deadline_micros;
+  g.node_limit = r.nodes;
+  g.pondering = r.pondering;
+  g.ponderhit_time_limit = r.time.in_search_limit;
+  g.ponderhit_deadline_micros = r.time.deadline_micros;
+  return g;
 }
 
-int clock_divisor(uint16_t game_key_last) {
-  const int divisor = 80 - game_key_last / 2;
-  return divisor < 20 ? 20 : divisor;
-}
-
-// Wall microseconds of a deadline; one at or below zero falls due at once, after the first
-// iteration.
-int64_t deadline_micros(double seconds) {
-  const double micros = seconds * 1000000.0;
-  return micros >= 1.0 ? int64_t(micros) : 1;
-}
-
-}  // namespace
-
-Allotment allot(const GoLimits& g, uint8_t colour_move, uint16_t game_key_last) {
-  if (g.depth_given()) return {uint8_t(g.depth), -1.0, false};
-  if (g.infinite) return {MAX_ITERATION, -1.0, false};
-  // A node limit alone puts no limit on the time.
-  if (g.nodes_given() && !g.movetime_given() && g.wtime == -1.0 && g.btime == -1.0) return {MAX_ITERATION, -1.0, false};
-  double budget;
-  if (g.movetime_given()) {
-    budget = g.movetime;
-  } else {
-    const int divisor = clock_divisor(game_key_last);
-    budget = colour_move ? g.winc + g.wtime / divisor : g.binc + g.btime / divisor;
-  }
-  if (budget != -1.0) budget /= 3.0;
-  return {MAX_ITERATION, budget, true};
-}
-
-TimePlan plan_time(const GoLimits& g, uint8_t colour_move, uint16_t game_key_last) {
-  const double own_clock = colour_move ? g.wtime : g.btime;
-  if (!g.wall_time) {
-    // valmo plans in processor time; only its half-clock cap runs on the wall.
-    const Allotment a = allot(g, colour_move, game_key_last);
-    const int64_t half_clock = g.on_the_clocks() && own_clock > 0 ? int64_t(own_clock * 500000.0) : 0;
-    return {a, a.time_budget * 20.0, half_clock};
-  }
-  // Every limit of the line holds and the first one reached ends the search: a depth (or a
-  // mate) is the last iteration, and the move time and the clocks plan the time beside it.
-  const uint8_t depth_limit = g.depth_given() ? uint8_t(g.depth) : MAX_ITERATION;
-  const bool clocks = g.wtime_given || g.btime_given;
-  if (!g.movetime_given() && !clocks) return {{depth_limit, -1.0, false}, -1.0, 0};
-  // What is left on the mover's clock once the front end's delay is taken off (a clock that is
-  // not on the line counts as empty).
-  double own = (colour_move ? g.wtime_given : g.btime_given) ? own_clock - g.move_overhead : 0.0;
-  if (own < 0.0) own = 0.0;
-  const int64_t half_clock = deadline_micros(own / 2.0);
-  if (g.movetime_given()) {
-    // The move time is a limit: the search ends when it is used up.
-    const int64_t deadline = deadline_micros(g.movetime - g.move_overhead);
-    return {{depth_limit, -1.0, false}, -1.0, clocks && half_clock < deadline ? half_clock : deadline};
-  }
-  const double budget = ((colour_move ? g.winc : g.binc) + own / clock_divisor(game_key_last)) / 3.0;
-  const int64_t in_search = deadline_micros(budget * 20.0);
-  return {{depth_limit, budget, true}, -1.0, in_search < half_clock ? in_search : half_clock};
-}
-
-int64_t pacing_hold_micros(const GoLimits& g, const Allotment& allotment, uint8_t colour_move) {
-  if (!g.choice.on || !g.choice.pace || !g.wall_time || !allotment.timed) return 0;
-  const double own_clock = colour_move ? g.wtime : g.btime;
-  const double cap = own_clock / 2.0 - g.move_overhead;
-  const double hold = allotment.time_budget < cap ? allotment.time_budget : cap;
-  return hold > 0.0 ? int64_t(hold * 1000000.0) : 0;
-}
-
-unsigned choose_line(const int32_t* scores, unsigned count, const GoLimits::Choice& c) {
-  if (!c.on || count < 2) return 0;
-  double weights[MAX_LINES], sum = 0.0;
-  for (unsigned i = 0; i < count; ++i) {
-    const int32_t loss = scores[0] - scores[i];
-    weights[i] = loss <= c.max_loss ? std::exp(-double(loss) / double(c.temperature > 0 ? c.temperature : 1)) : 0.0;
-    sum += weights[i];
-  }
-  // The draw's top 53 bits as a fraction of the weights' sum.
-  double point = double(c.random >> 11) * (1.0 / 9007199254740992.0) * sum;
-  for (unsigned i = 0; i < count; ++i) {
-    if (point < weights[i]) return i;
-    point -= weights[i];
-  }
-  return 0;
-}
-
-void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, const Reporter& reporter) {
-  open_trace_file();
-  const TimePlan plan = plan_time(limits, b.colour_move, st.key_history.game_key_last);
-  const Allotment& allotment = plan.allotment;
-  // A pondering search keeps the depth and has no time limit until "ponderhit" starts the
-  // plan above.
-  const Allotment pondering{allotment.depth_limit, -1.0, false};
-
-  compute_material(b);
-  const int32_t material_balance = int32_t(b.value_white_material) - int32_t(b.value_black_material);
-  compute_hash_key(b);
-  const uint64_t root_key = b.hash_key;
-  // A search that waits for "stop" ends with its input, whatever other limits its line carries
-  // (valmo's infinite search only when no depth is given); a search with a deadline keeps to it
-  // on the wall.
-  InterruptGuards guards = st.guards;
-  guards.stop_at_end_of_input = limits.until_stop || limits.ponder || (!limits.depth_given() && limits.infinite);
-  guards.origin_micros = guards.go_wall_micros;
-  guards.deadline_micros = limits.ponder ? 0 : plan.deadline_micros;
-  guards.node_limit = limits.nodes_given() ? (limits.nodes > 0 ? uint64_t(limits.nodes) : 1) : 0;
-  guards.pondering = limits.ponder;
-  guards.ponderhit_time_limit = plan.in_search_limit;
-  guards.ponderhit_deadline_micros = plan.deadline_micros;
-  start_search(st, root_key, limits.ponder ? -1.0 : plan.in_search_limit, guards);
-
+// One search of the driver: the root list and what its iterations share.
+struct Deepening {
+  SearchState& st;
+  Bitboard& b;
+  const SearchRequest& request;
+  const SearchHost& host;
+  SearchResult& result;
+  uint64_t root_key;
+  Side side;
+  unsigned wanted_lines;
   MoveList list;
-  generate_all(list, b);
-  if (limits.root_move_count > 0) keep_only(list, limits.root_moves, limits.root_move_count);
-  const Side side = b.colour_move ? WHITE : BLACK;
-
-  // The legal root moves, so that "bestmove" never names anything else.
-  Move legal[256];
-  const unsigned legal_count = legal_moves(b, list, legal);
-
-  // The lines of an iteration that keeps several: the best first, each with its score and
-  // whether a stop cut its pass short.
-  const unsigned wanted_lines = limits.lines < 1 ? 1 : limits.lines > MAX_LINES ? MAX_LINES : limits.lines;
-  PvLine lines[MAX_LINES];
-  int32_t line_scores[MAX_LINES];
-  bool line_cut_short[MAX_LINES];
-  Move taken[MAX_LINES];
-
-  // Lines of the last iteration reported, when it had several: they stay in `lines`, for the
-  // weakened search to choose from.
-  unsigned reported_lines = 0;
-  // The last report of several lines, the lines of earlier depths among them.
-  ReportedLine report[MAX_LINES];
-  unsigned report_count = 0;
-
-  uint64_t previous_nodes = 0, total = 0;
-  bool mate = false;
   PvLine pv_best_point{};
   Bitboard board_copy;
-  auto pass = [&](PvLine& point, const RootPass& p) {
-    return side == WHITE ? root_loop_white(st, b, list, st.iteration_depth, root_key, board_copy, point, reporter, p)
-                         : root_loop_black(st, b, list, st.iteration_depth, root_key, board_copy, point, reporter, p);
-  };
-  for (unsigned d = 1; d <= allotment.depth_limit; ++d) {
-    if (mate || d > MAX_ITERATION || st.stop_search) break;
-    previous_nodes = total;
-    start_iteration(st, uint8_t(d));
-    sort_captures(list);
-    root_hash_move_first(list, root_key);
-    board_copy = b;
+  Move taken[MAX_LINES];
+  // The last report of several lines, the lines of earlier depths among them.
+  SearchLine report_lines[MAX_LINES];
+  unsigned report_count = 0;
+
+  RootOutcome pass(PvLine& point, const RootPass& p) {
+    return side == WHITE ? root_loop_white(st, b, list, st.iteration_depth, root_key, board_copy, point, host, p)
+                         : root_loop_black(st, b, list, st.iteration_depth, root_key, board_copy, point, host, p);
+  }
+
+  // Line 0 of the iteration: the first pass's. An iteration that decided nothing leaves the
+  // lines of the one before.
+  RootOutcome first_line() {
     RootPass first;
     first.report_moves = wanted_lines == 1;
     const RootOutcome outcome = pass(pv_best_point, first);
-    int32_t best = outcome.best;
-
     read_clock(st.clock);
-    line_cut_short[0] = st.stop_search != 0;
-    if (line_cut_short[0]) keep_playable_beginning(st.pv_lines.best_line, b);
-    // Every further line: the best of the root moves the lines before it did not take.
-    unsigned line_count = 1;
-    if (outcome.decided && wanted_lines > 1) {
-      lines[0] = st.pv_lines.best_line;
-      line_scores[0] = best;
-      taken[0] = lines[0].moves[0];
-      while (line_count < wanted_lines && lines[line_count - 1].length > 0 && !st.stop_search) {
-        PvLine point{};
-        RootPass later;
-        later.excluded = taken;
-        later.excluded_count = line_count;
-        later.first = false;
-        later.report_moves = false;
-        const RootOutcome o = pass(point, later);
-        if (!o.decided) break;  // no move left, or cut short before one was searched
-        line_cut_short[line_count] = st.stop_search != 0;
-        if (line_cut_short[line_count]) keep_playable_beginning(point, b);
-        lines[line_count] = point;
-        line_scores[line_count] = o.best;
-        taken[line_count] = point.moves[0];
-        ++line_count;
-      }
-      // Each pass is searched on its own, so a later line can score above an earlier one: the
-      // lines go out best first by their scores, and the best of them names the move.
-      for (unsigned k = 1; k < line_count; ++k) {
-        for (unsigned j = k; j > 0 && side_view(side, line_scores[j]) > side_view(side, line_scores[j - 1]); --j) {
-          std::swap(lines[j], lines[j - 1]);
-          std::swap(line_scores[j], line_scores[j - 1]);
-          std::swap(line_cut_short[j], line_cut_short[j - 1]);
-        }
-      }
-      st.pv_lines.best_line = lines[0];
-      // The next iteration starts from the line reported best: should it be cut short before
-      // a root move's search returns, that line stays the one bestmove names.
-      copy_line(pv_best_point, lines[0]);
-      best = line_scores[0];
-      st.best_from = uint8_t(move_from(lines[0].moves[0]));
-      st.best_to = uint8_t(move_to(lines[0].moves[0]));
-      // The table keeps the best line's move for the root, for the next iteration to start with.
-      for (unsigned i = 0; i < list.move_count; ++i)
-        if (list.moves[i] == lines[0].moves[0]) {
-          hash_table.save_best_hash_move(uint8_t(i), root_key, list, best, BOUND_ALL, 0, uint8_t(d));
-          break;
-        }
-      read_clock(st.clock);
-    }
-    total = st.root_nodes + st.nodes;
-    const double elapsed = elapsed_seconds(st.clock);
-    check_material(reporter.notice, b, material_balance);
-    check_root_key(reporter.notice, b, root_key);
-    // Cut short before any root move's search returned: nothing was searched to report.
-    if (!outcome.decided) break;
-    const uint64_t nps = uint64_t(double(total) / elapsed);
-    if (wanted_lines > 1) {
-      reported_lines = line_count;
-      report_count = merge_report(report, report_count, lines, line_scores, line_cut_short, line_count, uint8_t(d),
-                                  wanted_lines, side);
-      const unsigned shown = limits.shown_lines > 0 && limits.shown_lines < wanted_lines ? limits.shown_lines : wanted_lines;
-      for (unsigned k = 0; k < report_count && k < shown; ++k) {
-        const ReportedLine& l = report[k];
-        reporter.iteration(st, {side, &l.line, l.depth, l.score, nps, total - previous_nodes, l.lower_bound,
-                                shown > 1 ? k + 1 : 0});
-      }
-    } else {
-      reporter.iteration(st, {side, &st.pv_lines.best_line, uint8_t(d), best, nps, total - previous_nodes,
-                              line_cut_short[0], 0});
-    }
-    st.completed_nodes += total;
-    mate = is_mate_report(side, best);
-    const Allotment& in_force = st.guards.pondering ? pondering : allotment;
-    const double spent = limits.wall_time ? double(wall_since_origin(st)) / 1000000.0 : elapsed;
-    if (in_force.timed && spent > in_force.time_budget && d >= 4) break;
-    if (!st.stop_search && deadline_passed(st)) break;  // no iteration starts that the deadline would cut short
-    if (st.guards.node_limit > 0 && st.completed_nodes >= st.guards.node_limit) break;
+    const bool cut_short = st.stop_search != 0;
+    if (cut_short) keep_playable_beginning(st.pv_lines.best_line, b);
+    if (outcome.decided) result.lines[0] = {st.pv_lines.best_line, outcome.best, st.iteration_depth, cut_short};
+    return outcome;
   }
-  // The protocol's infinite search, and a pondering one, name their move only when told to.
-  // A limit of its line (nodes, depth, a mate, a time) ends the search but does not let it name
-  // its move: only a stop from the input, the ponderhit that makes a pondering search its own,
-  // or the end of the input does.
-  if (!st.stop_line_read && (limits.until_stop || st.guards.pondering)) wait_for_stop(st, limits.until_stop);
 
-  if (!st.guards.pondering) {
-    const int64_t hold = pacing_hold_micros(limits, allotment, b.colour_move);
-    if (hold > 0) hold_until(st, hold);
+  // Every further line: the best of the root moves the lines before it did not take. Gives the
+  // number of lines the iteration found.
+  unsigned further_lines() {
+    unsigned count = 1;
+    taken[0] = result.lines[0].line.moves[0];
+    while (count < wanted_lines && result.lines[count - 1].line.length > 0 && !st.stop_search) {
+      PvLine point{};
+      RootPass later;
+      later.excluded = taken;
+      later.excluded_count = count;
+      later.first = false;
+      later.report_moves = false;
+      const RootOutcome o = pass(point, later);
+      if (!o.decided) break;  // no move left, or cut short before one was searched
+      SearchLine& line = result.lines[count];
+      line.cut_short = st.stop_search != 0;
+      if (line.cut_short) keep_playable_beginning(point, b);
+      line.line = point;
+      line.score = o.best;
+      line.depth = st.iteration_depth;
+      taken[count++] = point.moves[0];
+    }
+    return count;
   }
-  if (limits.choice.on && reported_lines > 1) {
-    int32_t scores[MAX_LINES];
-    for (unsigned k = 0; k < reported_lines; ++k) scores[k] = side_view(side, line_scores[k]);
-    const unsigned pick = choose_line(scores, reported_lines, limits.choice);
-    if (pick > 0 && lines[pick].length > 0) {
-      st.pv_lines.best_line = lines[pick];
-      st.best_from = uint8_t(move_from(lines[pick].moves[0]));
-      st.best_to = uint8_t(move_to(lines[pick].moves[0]));
+
+  // Each pass is searched on its own, so a later line can score above an earlier one: the lines
+  // go best first by their scores, and the best of them becomes the search's best.
+  void best_lines_first(unsigned count) {
+    for (unsigned k = 1; k < count; ++k)
+      for (unsigned j = k; j > 0 && side_view(side, result.lines[j].score) > side_view(side, result.lines[j - 1].score); --j)
+        std::swap(result.lines[j], result.lines[j - 1]);
+    const SearchLine& best = result.lines[0];
+    // The next iteration starts from the line reported best: should it be cut short before a
+    // root move's search returns, that line stays the one bestmove names.
+    copy_line(pv_best_point, best.line);
+    for (unsigned i = 0; i < list.move_count; ++i)
+      if (list.moves[i] == best.line.moves[0]) {
+        const RootEntry entry{list, uint8_t(i), root_key, best.score, best.depth};
+        make_best(st, best.line, best.line.moves[0], &entry);
+        return;
+      }
+    make_best(st, best.line, best.line.moves[0], nullptr);
+  }
+
+  // The report of an iteration that keeps several lines, made over the report before it: the
+  // iteration's own lines, and when a stop cut it short before it found them all, the lines of
+  // the report before for the root moves it did not take, each with the depth and score it had:
+  // up to the lines wanted, best first by their scores. The first stays the line this depth
+  // found best, the one the bestmove names.
+  void merge_report(unsigned count) {
+    SearchLine merged[MAX_LINES];
+    unsigned n = 0;
+    for (; n < count; ++n) merged[n] = result.lines[n];
+    for (unsigned i = 0; i < report_count && n < wanted_lines; ++i) {
+      const PvLine& earlier = report_lines[i].line;
+      bool taken = earlier.length == 0;
+      for (unsigned k = 0; k < count && !taken; ++k) taken = result.lines[k].line.moves[0] == earlier.moves[0];
+      if (taken) continue;
+      merged[n] = report_lines[i];
+      for (unsigned j = n; j > 1 && side_view(side, merged[j].score) > side_view(side, merged[j - 1].score); --j)
+        std::swap(merged[j], merged[j - 1]);
+      ++n;
+    }
+    for (unsigned k = 0; k < n; ++k) report_lines[k] = merged[k];
+    report_count = n;
+  }
+
+  void report(unsigned count, uint64_t nps, uint64_t node_difference) {
+    if (wanted_lines == 1) {
+      const SearchLine& l = result.lines[0];
+      host.iteration(host.context, {side, &st.pv_lines.best_line, l.depth, l.score, nps, node_difference,
+                                    searched_nodes(st), l.cut_short, 0});
+      return;
+    }
+    merge_report(count);
+    for (unsigned k = 0; k < report_count; ++k) {
+      const SearchLine& l = report_lines[k];
+      host.iteration(host.context, {side, &l.line, l.depth, l.score, nps, node_difference, searched_nodes(st),
+                                    l.cut_short, k});
     }
   }
-  check_root_key(reporter.notice, b, root_key);
-  const PvLine& line = st.pv_lines.best_line;
-  TextLine out;
-  out.text("bestmove ");
-  if (legal_count == 0) {
-    out.text("(none)");  // mate or stalemate at the root
-  } else if (line.length > 0 && contains(legal, legal_count, line.moves[0])) {
-    append_move(out, line.moves[0]);
-  } else {
-    // No iteration ran (depth 0): the move the first iteration would search first.
-    sort_captures(list);
-    if (hash_table.p_hash_moves) root_hash_move_first(list, root_key);
-    Move first = legal[0];
-    for (unsigned i = 0; i < list.move_count; ++i)
-      if (contains(legal, legal_count, list.moves[i])) {
-        first = list.moves[i];
-        break;
-      }
-    append_move(out, first);
+
+  // Whether no further iteration starts after iteration d, which took `elapsed` seconds of
+  // processor time. A pondering search has no time budget until the ponderhit.
+  bool ends_after(unsigned d, double elapsed, int32_t best) const {
+    const double spent = request.time.on_wall ? double(wall_since_origin(st)) / 1000000.0 : elapsed;
+    if (!st.guards.pondering && request.time.time_is_up(d, spent)) return true;
+    if (!st.stop_search && deadline_passed(st)) return true;  // no iteration starts that the deadline would cut short
+    if (st.guards.node_limit > 0 && st.completed_nodes >= st.guards.node_limit) return true;
+    return is_mate_found(side, best);
   }
-  out.text("\n");
-  if (reporter.bestmove_last) check_best_squares(reporter.notice, line.moves[0], st.best_from, st.best_to);
-  out.write();
-  if (!reporter.bestmove_last) check_best_squares(reporter.notice, line.moves[0], st.best_from, st.best_to);
-  close_trace_file();
+
+  void run(int32_t material_balance) {
+    uint64_t previous_nodes = 0, total = 0;
+    for (unsigned d = 1; d <= request.depth; ++d) {
+      if (d > MAX_ITERATION || st.stop_search) break;
+      previous_nodes = total;
+      start_iteration(st, uint8_t(d));
+      sort_captures(list);
+      root_hash_move_first(*st.table, list, root_key);
+      board_copy = b;
+      const RootOutcome outcome = first_line();
+      unsigned count = 1;
+      if (outcome.decided && wanted_lines > 1) {
+        count = further_lines();
+        best_lines_first(count);
+        read_clock(st.clock);
+      }
+      total = st.root_nodes + st.nodes;
+      const double elapsed = elapsed_seconds(st.clock);
+      check_material(host.notice, b, material_balance);
+      check_root_key(host.notice, b, root_key);
+      // Cut short before any root move's search returned: nothing was searched to report.
+      if (!outcome.decided) break;
+      report(count, uint64_t(double(total) / elapsed), total - previous_nodes);
+      result.line_count = count;
+      st.completed_nodes += total;
+      if (ends_after(d, elapsed, result.lines[0].score)) break;
+    }
+  }
+};
+
+}  // namespace
+
+void iterative_deepening(Engine& engine, const SearchRequest& request, const SearchHost& host, SearchResult& result) {
+  open_trace_file(engine.trace);
+  SearchState& st = engine.search;
+  Bitboard& b = engine.board;
+  compute_material(b);
+  const int32_t material_balance = int32_t(b.value_white_material) - int32_t(b.value_black_material);
+  compute_hash_key(b);
+  Deepening run{st, b, request, host, result, b.hash_key, b.colour_move ? WHITE : BLACK, 1, {}, {}, {}, {}, {}, 0};
+  run.wanted_lines = request.lines < 1 ? 1 : request.lines > MAX_LINES ? MAX_LINES : request.lines;
+  start_search(st, run.root_key, request.pondering ? -1.0 : request.time.in_search_limit, guards_for(request));
+  st.input = {host.context, host.poll};
+  generate_all(run.list, b);
+  if (request.root_move_count > 0) keep_only(run.list, request.root_moves, request.root_move_count);
+  result.side_to_move = run.side;
+  result.line_count = 0;
+  run.run(material_balance);
+  result.stopped_by_input = st.stop_line_read;
+  result.pondering = st.guards.pondering;
+  result.origin_micros = st.guards.origin_micros;
+  check_root_key(host.notice, b, run.root_key);
+  // The order the first iteration would take, for a search that ran none (depth 0).
+  sort_captures(run.list);
+  if (st.table->p_hash_moves) root_hash_move_first(*st.table, run.list, run.root_key);
+  result.search_order = run.list;
+  close_trace_file(engine.trace);
 }
 
 }  // namespace valmo

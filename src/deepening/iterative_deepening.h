@@ -1,101 +1,97 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 the Valmo developers
-// The search driver: depth after depth over the root moves until a stop rule fires, one
-// "info" line per iteration and one "bestmove" line at the end.
+// The search driver: depth after depth over the root moves until a stop rule fires, telling
+// its host about each root move and each iteration, and handing back the lines it found.
 #pragma once
 
 #include <cstdint>
 
 #include "board/bitboard.h"
 #include "board/move_list.h"
-#include "deepening/reports.h"
+#include "deepening/engine.h"
+#include "deepening/search_host.h"
 #include "search/records.h"
 
 namespace valmo {
 
-// The limits of a "go" line; -1 (-1.0) where a limit was not given. Times are in seconds.
-struct GoLimits {
-  int32_t depth = -1;
-  int32_t movestogo = -1;
-  bool infinite = false;
-  double wtime = -1.0, btime = -1.0;
-  double winc = 0.0, binc = 0.0;
-  double movetime = -1.0;
-  // Read in the standard form only: a node limit, pondering ("go ponder": no time limit until
-  // "ponderhit"), and the protocol's infinite search, whose bestmove waits for "stop".
-  int64_t nodes = -1;
-  bool ponder = false;
-  bool until_stop = false;
-  // The standard form also plans on the wall clock from the go line, takes every clock on the
-  // line as a clock (-1000 too), and takes the front end's own delay (seconds) off the mover's
-  // clock and the move time.
-  bool wall_time = false;
-  bool wtime_given = false, btime_given = false;
-  double move_overhead = 0.0;
-  // What the search is asked besides its limits: the number of best lines each iteration
-  // finds (1 to MAX_LINES), and the root moves it may search (none listed: all of them).
-  uint8_t lines = 1;
-  uint8_t shown_lines = 0;  // of those, how many are reported (0: all): a weakened search finds more to choose from
-  uint16_t root_move_count = 0;
-  Move root_moves[256];
-  // A weakened search names not always its best line's move but one of the lines of its last
-  // reported iteration, drawn with weights exp(-(best - score) / temperature) among those
-  // within `max_loss` centipawns of the best (side to move's view); `random` is the draw.
-  struct Choice {
-    bool on = false;
-    int32_t temperature = 1;
-    int32_t max_loss = 0;
-    uint64_t random = 0;
-    bool pace = true;  // hold the move to the full-strength pace on the clocks (off: the line set a node limit)
-  } choice;
-
-  // Only the depth's low byte counts: one of 0xFF is no depth.
-  bool depth_given() const { return uint8_t(depth) != 0xFF; }
-  bool movetime_given() const { return movetime != -1.0; }
-  // None of depth, "infinite", move time and clocks: a go line that cannot be searched.
-  bool no_limit() const { return !depth_given() && wtime == -1.0 && btime == -1.0 && !movetime_given() && !infinite; }
-  // The clocks decide the time: no depth, no "infinite", no move time.
-  bool on_the_clocks() const { return !depth_given() && !infinite && !movetime_given(); }
-  bool nodes_given() const { return nodes >= 0; }
-};
-
-// The depth of the last iteration and the time one iteration may take (-1.0: no time limit).
-// `timed` tells a move time or clock budget apart from "no limit" even when hostile numbers
-// make the budget come out as exactly -1.0.
-struct Allotment {
-  uint8_t depth_limit;
-  double time_budget;
-  bool timed;
-};
-Allotment allot(const GoLimits& limits, uint8_t colour_move, uint16_t game_key_last);
-
-// The whole time plan of a search: the allotment, whose budget ends the deepening (valmo: one
-// iteration's processor time; on the wall: the time since the go line), the processor-time
-// limit of one iteration that the poll checks (-1.0 none) and the deadline on the wall from
-// the go line that ends the search inside an iteration after the first (0 none).
-struct TimePlan {
-  Allotment allotment;
-  double in_search_limit;
-  int64_t deadline_micros;
-};
-TimePlan plan_time(const GoLimits& limits, uint8_t colour_move, uint16_t game_key_last);
-
-// A weakened search on the clocks plays at the pace of the full-strength one: it names its move
-// no sooner than an iteration's budget on the wall. This is how long it holds it (0: not at
-// all): never past half the mover's clock less the front end's delay, and never without a
-// clock on the line or with a node limit the line itself set.
-int64_t pacing_hold_micros(const GoLimits& limits, const Allotment& allotment, uint8_t colour_move);
-
-// The most lines an iteration keeps.
+// The deepest iteration, and the most lines an iteration keeps.
+constexpr uint8_t MAX_ITERATION = 50;
 constexpr unsigned MAX_LINES = 64;
 
-// The line a weakened search names: the index among `count` lines (scores in the side to
-// move's view, best first) that the draw picks.
-unsigned choose_line(const int32_t* scores, unsigned count, const GoLimits::Choice& choice);
+// Whether a score (white's view) is a mate found for either side: the deepening goes no deeper.
+inline bool is_mate_found(Side side_to_move, int32_t score) {
+  const int32_t s = side_to_move == WHITE ? score : -score;
+  return s > MATE_FOUND || s < -MATE_FOUND;
+}
 
-// Searches with the engine's search records, reporting through the program's form of the
-// conversation.
-void iterative_deepening(SearchState& state, Bitboard& board, const GoLimits& limits, const Reporter& reporter);
+// When the search's time is up, as its maker planned it. Between iterations: once an
+// iteration from the fourth on ends past the budget, measured on the wall since the origin or
+// as that iteration's own processor time. Inside an iteration: the poll's processor-time
+// limit of one iteration, and the deadline on the wall since the origin that ends a search
+// inside any iteration after the first.
+struct TimePlan {
+  bool timed = false;             // a budget is in force, whatever its value
+  double budget = -1.0;           // seconds
+  bool on_wall = false;           // the budget counts wall time since the origin
+  double in_search_limit = -1.0;  // processor seconds; -1 none
+  int64_t deadline_micros = 0;    // 0 none
+  int64_t origin_micros = 0;      // the wall clock the plan runs from
+
+  // Whether the deepening ends after iteration `depth`, having spent `spent` seconds on the
+  // clock the plan counts.
+  bool time_is_up(unsigned depth, double spent) const { return timed && spent > budget && depth >= 4; }
+};
+
+// What a search is asked: chess and limits only.
+struct SearchRequest {
+  uint8_t depth = MAX_ITERATION;  // the last iteration
+  uint64_t nodes = 0;             // > 0: no iteration starts, and none after the first goes on, past this count
+  uint8_t lines = 1;              // best lines each iteration finds (1 to MAX_LINES)
+  uint16_t root_move_count = 0;   // the root moves it may search, in this order; none: all
+  Move root_moves[256];
+  TimePlan time;
+  bool until_input = false;       // only the input ends it: it stops when the input ends
+  bool pondering = false;         // no time limit until the ponderhit starts the plan
+};
+
+struct SearchLine {
+  PvLine line;
+  int32_t score;  // white's view
+  uint8_t depth;
+  bool cut_short;  // a stop cut its pass short: the score is the best of the moves searched
+};
+
+// What the search found: the lines its last reported iteration found itself, best first (one
+// unless it was asked for more; none when no iteration was reported; a report cut short by a
+// stop also shows lines of the depth before, which are not among these), and how it ended. The
+// best line itself is also the records' best line, with its squares, for the self-test.
+struct SearchResult {
+  Side side_to_move;
+  unsigned line_count;
+  SearchLine lines[MAX_LINES];
+  bool stopped_by_input;  // a stop came from the input
+  bool pondering;         // asked to ponder, and no ponderhit came
+  int64_t origin_micros;  // the wall clock the plan ran from at the end: the request's, or the ponderhit
+  MoveList search_order;  // the root moves in the order the next iteration would take them
+};
+
+// Runs the search of the engine's position with the engine's records and table.
+void iterative_deepening(Engine& engine, const SearchRequest& request, const SearchHost& host, SearchResult& result);
+
+// Where the table keeps a root move: entry `index` of the root list, with its score, at the
+// root key for an iteration of `depth`.
+struct RootEntry {
+  const MoveList& list;
+  uint8_t index;
+  uint64_t key;
+  int32_t score;
+  uint8_t depth;
+};
+
+// Makes a root line the search's best: the records' best line, the squares of the root move
+// that the self-test checks against the line at the end, and, with an entry, the table's move
+// for the root.
+void make_best(SearchState& state, const PvLine& line, Move move, const RootEntry* entry);
 
 // What one iteration over the root moves decided: the best score of its searched moves
 // (white's view), and whether it decided anything at all. An iteration cut short before any
@@ -108,9 +104,8 @@ struct RootOutcome {
 
 // Which pass over the root moves the driver runs. An iteration that keeps several lines runs a
 // pass for each: the first over all root moves, each later one without the moves earlier
-// passes found best. Only the first reports each move (when asked), keeps the squares of its
-// best move for the self-test, stores its best move at the root key and leaves its line in
-// best_line; a later pass leaves its line in `pv_best_point` only.
+// passes found best. Only the first makes its line the best; a later pass leaves its line in
+// `pv_best_point` only. With a single line the host hears of each root move searched.
 struct RootPass {
   const Move* excluded = nullptr;
   unsigned excluded_count = 0;
@@ -119,14 +114,14 @@ struct RootPass {
 };
 
 // One iteration of depth d over the root list, as the driver runs it: announces the moves,
-// reports each searched one, writes every entry's score back into the list, stores the best
-// move at the root key and leaves the iteration's line in best_line. `pv_best_point` holds the
-// line of the move that last became best, from this iteration or the one before.
+// reports each searched one, writes every entry's score back into the list and makes the
+// iteration's line the best. `pv_best_point` holds the line of the move that last became best,
+// from this iteration or the one before.
 RootOutcome root_loop_white(SearchState& state, Bitboard& board, MoveList& list, uint8_t d, uint64_t root_key,
-                            const Bitboard& board_copy, PvLine& pv_best_point, const Reporter& reporter = VALMO_REPORTER,
+                            const Bitboard& board_copy, PvLine& pv_best_point, const SearchHost& host,
                             const RootPass& pass = RootPass{});
 RootOutcome root_loop_black(SearchState& state, Bitboard& board, MoveList& list, uint8_t d, uint64_t root_key,
-                            const Bitboard& board_copy, PvLine& pv_best_point, const Reporter& reporter = VALMO_REPORTER,
+                            const Bitboard& board_copy, PvLine& pv_best_point, const SearchHost& host,
                             const RootPass& pass = RootPass{});
 
 }  // namespace valmo

@@ -12,8 +12,6 @@ namespace valmo {
 
 namespace {
 
-std::FILE* trace_file = nullptr;
-
 void notice(NoticeWriter writer, const TextLine& line) { writer(line.data(), line.size()); }
 
 template <typename T>
@@ -75,14 +73,14 @@ void report_value_mismatch(NoticeWriter w, bool white_to_move) {
   write_notice(w, white_to_move ? "ERROR white value \n" : "ERROR black value \n");
 }
 
-void open_trace_file() {
-  close_trace_file();
-  trace_file = std::fopen("_TEST_DEEPENING.txt", "a");  // a failure to open it is ignored
+void open_trace_file(std::FILE*& file) {
+  close_trace_file(file);
+  file = std::fopen("_TEST_DEEPENING.txt", "a");  // a failure to open it is ignored
 }
 
-void close_trace_file() {
-  if (trace_file) std::fclose(trace_file);
-  trace_file = nullptr;
+void close_trace_file(std::FILE*& file) {
+  if (file) std::fclose(file);
+  file = nullptr;
 }
 
 }  // namespace valmo

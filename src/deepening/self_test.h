@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "board/bitboard.h"
 #include "io/conversation.h"
@@ -20,8 +21,9 @@ void check_root_key(NoticeWriter notice, const Bitboard& board, uint64_t root_ke
 void check_best_squares(NoticeWriter notice, uint32_t best_move, uint8_t best_from, uint8_t best_to);
 void report_value_mismatch(NoticeWriter notice, bool white_to_move);
 
-// The trace file every search opens for appending and closes again, writing nothing.
-void open_trace_file();
-void close_trace_file();
+// The trace file every search opens for appending and closes again, writing nothing. Opening
+// closes what a search cut off by the program's end (in tests) left open.
+void open_trace_file(std::FILE*& file);
+void close_trace_file(std::FILE*& file);
 
 }  // namespace valmo

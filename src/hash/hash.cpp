@@ -9,8 +9,6 @@
 
 namespace valmo {
 
-Hash hash_table;
-
 namespace {
 
 // Windows-1251 texts, each followed by one blank: "nothing to release" and "no memory".
@@ -96,8 +94,8 @@ void Hash::look_hash_move(MoveList& list, uint64_t key, uint8_t, uint8_t& status
   if (stored_move(key, move)) move_to_front(list, move, status);
 }
 
-void free_hash_and_end(int status) {
-  hash_table.free_hash();
+void free_hash_and_end(Hash& table, int status) {
+  table.free_hash();
   end_program(status);
 }
 

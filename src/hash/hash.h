@@ -68,13 +68,11 @@ class Hash {
   bool untouched_ = true;  // nothing stored since the array was allocated zero-filled
 };
 
-extern Hash hash_table;
-
 // Puts a move found in the list at index 0, shifting the entries before it up by one.
 // status: 2 when found, 1 when not.
 void move_to_front(MoveList& list, Move move, uint8_t& status);
 
 // Releases the table's entry array and ends the program: "quit", and the fatal go line.
-[[noreturn]] void free_hash_and_end(int status);
+[[noreturn]] void free_hash_and_end(Hash& table, int status);
 
 }  // namespace valmo

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 the Valmo developers
-// Search interruption: every 50001 horizon entries the search looks at standard input and
-// at the processor clock. A line read there goes to the line handler the program's loop
-// installed, which may stop the search (stop_by_input), start a pondering search's clocks
-// (ponderhit), answer, or end the program. An exhausted time limit raises the stop flag. A
-// search with a deadline on the wall (half of the mover's own clock, and in the standard form
-// its time limits) keeps within it, and a search with a node limit within that limit, both
-// looked at about every thousand horizon entries.
+// Search interruption: every 50001 horizon entries the search takes the program loop's look at
+// the input and reads the processor clock. The loop's answer may stop the search
+// (stop_by_input), start a pondering search's clocks (ponderhit) or tell that the input ended.
+// An exhausted time limit raises the stop flag. A search with a deadline on the wall keeps
+// within it, and a search with a node limit within that limit, both looked at about every
+// thousand horizon entries.
 #pragma once
 
 #include <bit>
@@ -41,15 +40,18 @@ inline void check_node_limit(SearchState& state) {
   if (state.iteration_depth > 1 && searched_nodes(state) >= state.guards.node_limit) state.stop_search = 1;
 }
 
-// Takes one line if a whole one is held or has arrived and hands it to the line handler; at the
-// end of input an infinite search stops. Then the clocks.
+// Takes the loop's look at the input and does what its answer asks; then the clocks.
 void poll(SearchState& state);
 
-// A stop that came from the input: a line the handler took for one, or the end of the input an
-// infinite search waits on. The driver tells it from a limit that ran out.
+// What the search does with one answer of the loop.
+void take_answer(SearchState& state, InputAnswer answer);
+
+// A stop that came from the input: a line the loop took for one, or the end of the input a
+// search waits on that only the input ends. The driver tells it from a limit that ran out.
 void stop_by_input(SearchState& state);
 
-// The input has ended (or cannot be read on): an infinite search stops, any other goes on.
+// The input has ended (or cannot be read on): a search that only the input ends stops, any
+// other goes on.
 void input_ended(SearchState& state);
 
 // Horizon entries between two polls. The fuzz build shortens it, so that its small searches
@@ -81,17 +83,5 @@ inline void poll_step(SearchState& state) {
 // A pondering search becomes its own: from now on it runs on the clocks its go line carried,
 // its time limit and its deadline counted from this moment. Outside pondering it does nothing.
 void ponderhit(SearchState& state);
-
-// Waits, reading lines as the poll does, until the wall time since the origin has passed
-// `micros`, or a stop came from the input. A weakened search on the clocks holds its move so
-// long, so that a person can follow its pace.
-void hold_until(SearchState& state, int64_t micros);
-
-// A search that must not name its move by itself (the standard form's infinite or pondering
-// search) and ended by itself (a mate found, its last depth, a node limit) holds its move:
-// reads lines, each handed to the line handler, until the handler stops it from the input, or
-// until a pondering search has become its own (ponderhit) when the search its line carried is
-// not itself `until_stop`; returns at end of input too.
-void wait_for_stop(SearchState& state, bool until_stop);
 
 }  // namespace valmo

@@ -83,7 +83,7 @@ struct NodeMoves {
     if (k1 && own[move_from(k1)] == move_piece(k1)) pull(b, k1, start);
     if (k2 && own[move_from(k2)] == move_piece(k2)) pull(b, k2, start + 1);
     Move stored;
-    if (hash_table.stored_move(b.hash_key, stored)) pull(b, stored, 0);
+    if (st.table->stored_move(b.hash_key, stored)) pull(b, stored, 0);
   }
 
   // pull_to: the entry holding `move`, searched from index `place` on, goes to `place`. A

@@ -8,8 +8,6 @@
 
 namespace valmo {
 
-SearchState search_state;
-
 void start_search(SearchState& st, uint64_t root_key, double time_limit, const InterruptGuards& guards) {
   st.time_limit = time_limit;
   st.guards = guards;

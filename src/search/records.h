@@ -3,13 +3,13 @@
 // The search-wide records: control state, key history, principal-variation lines, killers,
 // the iteration's clock and the counters. They live together in one SearchState, which every
 // node, quiescence included, reaches through its `state` argument; the driver sets it up with
-// start_search before the first iteration and start_iteration before each.
+// start_search before the first iteration and start_iteration before each. The engine record
+// that owns them also owns the table and the game history they point to.
 #pragma once
 
 #include <cstdint>
 
 #include "board/types.h"
-#include "io/input.h"
 
 namespace valmo {
 
@@ -17,10 +17,15 @@ namespace valmo {
 // node writes at index MAX_PLY.
 constexpr int MAX_PLY = 101;
 
+// The positions of the game the command loop set up, oldest first; the last is the root.
+struct GameHistory {
+  uint64_t keys[1000];
+  uint16_t last;  // index of the root position
+};
+
 struct KeyHistory {
-  uint64_t path_key[MAX_PLY];   // index 0 the root, index p the position at ply p
-  uint64_t game_key[1000];      // positions of the game set up by "position", oldest first
-  uint16_t game_key_last;       // index of the root position in game_key
+  uint64_t path_key[MAX_PLY];  // index 0 the root, index p the position at ply p
+  const GameHistory* game;     // the game before the root, owned by the engine record
 };
 
 struct PvLine {
@@ -32,8 +37,6 @@ struct PvLine {
 struct PvLines {
   PvLine current_line;  // only its moves: the move searched at each ply of the PV path
   PvLine best_line;     // the line most recently published
-  int32_t last_score;   // of the last per-move info line
-  uint8_t last_depth;
 };
 
 // Readings of the processor time used by the process, in microseconds; start_ticks is taken
@@ -43,30 +46,38 @@ struct SearchClock {
   int64_t now_ticks;
 };
 
-// What the running "go" adds to the poll's rules.
+// What the running search adds to the poll's rules.
 struct InterruptGuards {
-  bool stop_at_end_of_input;   // an infinite search waits for a "stop" that cannot come once input ends
-  int64_t go_wall_micros;      // wall clock when the "go" line was read
-  // The time plan runs from `origin_micros` on the wall: the go line, or "ponderhit" for a
-  // pondering search. A deadline in force ends the search once that much wall time has passed
-  // since the origin (half of the mover's clock; in the standard form also the in-search
-  // limit and the move time); 0 is none.
+  bool stop_at_end_of_input;   // a search that only the input ends stops when the input does
+  // The time plan runs from `origin_micros` on the wall: the request's start, or the ponderhit
+  // for a pondering search. A deadline in force ends the search once that much wall time has
+  // passed since the origin; 0 is none.
   int64_t origin_micros;
   int64_t deadline_micros;
   uint64_t node_limit;         // > 0: the search ends once it has counted this many nodes
-  // A "go ponder" search runs without a time limit until "ponderhit" turns it into the search
-  // on the clocks its line carried; these are that search's limits, started at the ponderhit.
+  // A pondering search runs without a time limit until the ponderhit turns it into the search
+  // on the clocks it was asked for; these are that search's limits, started at the ponderhit.
   bool pondering;
   double ponderhit_time_limit;
   int64_t ponderhit_deadline_micros;
 };
 
-struct SearchState;
+class Hash;
 
-// What a search does with a line it reads (or with the end of its input, or with a line too
-// long to keep): the program's loop installs its own rules for the search; the search reads
-// lines but gives them no meaning of its own.
-using LineHandler = void (*)(SearchState& state, LineRead read, const char* line);
+// What the program's loop makes of its input when the search looks at it: the loop reads and
+// answers lines by its own rules, and tells the search only what concerns it.
+enum class InputAnswer : uint8_t {
+  NOTHING,    // no line, or one the search need not know of
+  STOP,       // the input asks the search to stop
+  PONDERHIT,  // a pondering search becomes its own
+  ENDED,      // the input has ended, or cannot be read on
+};
+
+// The look at the input the poll takes; without one the poll reads nothing.
+struct InputLook {
+  void* context;
+  InputAnswer (*look)(void* context);
+};
 
 struct SearchState {
   uint16_t poll_count;       // horizon entries since the last poll
@@ -83,7 +94,7 @@ struct SearchState {
   Move killer_2[MAX_PLY];
   SearchClock clock;
   InterruptGuards guards;
-  LineHandler line_handler;  // none: lines read during a search are dropped
+  InputLook input;
 
   // Squares of the root move that last became best; they outlive a search for the self-test.
   uint8_t best_from, best_to;
@@ -93,12 +104,9 @@ struct SearchState {
   // horizon is counted by the quiescence search it hands over to) and every quiescence node.
   uint64_t search_visits;
   uint64_t quiescence_visits;
-};
 
-// The one instance for the whole run. Only the command loops' layer (uci/) names it: the
-// position command writes its game history there, the go command hands it to the driver, and
-// below that it is always a parameter.
-extern SearchState search_state;
+  Hash* table;  // the engine record's transposition table
+};
 
 // Before the first iteration: no stop request, the poll counter at 0, no completed nodes, the
 // path keys from the root's key (every other ply's key holds its own index, so that no two plies repeat by

@@ -13,9 +13,9 @@ namespace valmo {
 inline bool is_repetition(const KeyHistory& h, uint8_t ply) {
   const uint64_t key = h.path_key[ply];
   if (ply <= 3) {
-    const int n = h.game_key_last + ply;
+    const int n = h.game->last + ply;
     for (int d = 4; n - d >= 0; d += 2)
-      if (key == h.game_key[n - d]) return true;
+      if (key == h.game->keys[n - d]) return true;
     return false;
   }
   for (int d = 4; ply - d >= 0; d += 2)

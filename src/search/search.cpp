@@ -290,14 +290,16 @@ template <Side S>
 // make.
 template <Side S>
 struct ChildKeys {
+  const Hash& table;
   uint64_t entry_key;
   bool ahead;
   uint64_t next = 0;
 
-  ChildKeys(uint64_t key, bool keys_ahead, const MoveList& list, const Bitboard& b) : entry_key(key), ahead(keys_ahead) {
+  ChildKeys(const Hash& t, uint64_t key, bool keys_ahead, const MoveList& list, const Bitboard& b)
+      : table(t), entry_key(key), ahead(keys_ahead) {
     if (ahead && list.move_count) {
       next = key_after_move<S>(entry_key, list.moves[0], b);
-      hash_table.prefetch(next);
+      table.prefetch(next);
     }
   }
   // Entry i is the first of the quiet moves just generated.
@@ -309,7 +311,7 @@ struct ChildKeys {
     const uint64_t key = next;
     if (ahead && i + 1 < list.move_count) {
       next = key_after_move<S>(entry_key, list.moves[i + 1], b);
-      hash_table.prefetch(next);
+      table.prefetch(next);
     }
     return key;
   }
@@ -343,7 +345,7 @@ template <Side S>
   uint8_t best_index = 0, improving_index = 0;
   const uint8_t late = uint8_t(list.capture_count + 2);  // entries up to here are never reduced
   MoveUndo undo;
-  ChildKeys<S> keys(entry_key, remaining >= 2, list, b);
+  ChildKeys<S> keys(*st.table, entry_key, remaining >= 2, list, b);
   // The filter is set up once the first move has been searched: most nodes that cut off do so
   // at their first move, which takes the full attack tests instead. (in_check is this node's
   // own attack test, made by its parent.)
@@ -382,7 +384,7 @@ template <Side S>
       if (T::improves(v, S == WHITE ? alpha : beta)) {
         if (S == WHITE ? v >= beta : v <= alpha) {  // a cutoff
           if (kind != MOVE_CAPTURE) update_killers(st, ply, m);
-          hash_table.save_best_hash_move(i, entry_key, list, v, BOUND_CUT, ply, depth);
+          st.table->save_best_hash_move(i, entry_key, list, v, BOUND_CUT, ply, depth);
           return v;
         }
         if constexpr (S == WHITE) alpha = v; else beta = v;
@@ -398,10 +400,10 @@ template <Side S>
   if (!any_legal) return no_legal_move<S>(st, node);
   if (improved) {
     if (node.pv) pv_store_line(st.pv_lines, local);
-    hash_table.save_best_hash_move(improving_index, b.hash_key, list, S == WHITE ? alpha : beta, BOUND_EXACT, ply, depth);
+    st.table->save_best_hash_move(improving_index, b.hash_key, list, S == WHITE ? alpha : beta, BOUND_EXACT, ply, depth);
     return best;
   }
-  hash_table.save_best_hash_move(best_index, b.hash_key, list, best, BOUND_ALL, ply, depth);
+  st.table->save_best_hash_move(best_index, b.hash_key, list, best, BOUND_ALL, ply, depth);
   return best;
 }
 
@@ -415,8 +417,8 @@ template <Side S>
     return 0;
   }
   if (!node.pv) {
-    const int32_t s = S == WHITE ? hash_table.look_hash_score_white(b.hash_key, node.ply, node.depth, alpha, beta)
-                                 : hash_table.look_hash_score_black(b.hash_key, node.ply, node.depth, alpha, beta);
+    const int32_t s = S == WHITE ? st.table->look_hash_score_white(b.hash_key, node.ply, node.depth, alpha, beta)
+                                 : st.table->look_hash_score_black(b.hash_key, node.ply, node.depth, alpha, beta);
     if (s != NO_SCORE) return s;
   }
   const uint8_t remaining = uint8_t(node.depth - node.ply);

@@ -7,14 +7,10 @@
 
 #include "board/key_numbers.h"
 #include "board/zobrist.h"
-#include "deepening/iterative_deepening.h"
-#include "deepening/self_test.h"
 #include "hash/hash.h"
 #include "io/input.h"
 #include "io/output.h"
 #include "io/program_end.h"
-#include "search/interrupt.h"
-#include "search/records.h"
 #include "uci/go.h"
 #include "uci/numbers.h"
 #include "uci/position.h"
@@ -24,22 +20,20 @@ namespace valmo {
 
 namespace {
 
-char line_buffer[LINE_CAPACITY];
-
-void handle_uci() {
+void handle_uci(Hash& table) {
   write_out("id name Valmo_r7_1_Pre_09_03_2008_QR\n");
   write_out("id author Tarmil Quent\n");
   write_out("option name Hash type spin default 1 min 1 max 1024\n");
   init_zobrist_keys();
-  hash_table.init_hash();
-  hash_table.clear_hash();
-  hash_table.age = 0;
+  table.init_hash();
+  table.clear_hash();
+  table.age = 0;
   write_out("uciok \n");
 }
 
 // Echoes the "Hash value" number; a number whose low 16 bits are not all 0 is echoed a second
 // time and resizes the table.
-void handle_setoption(std::string_view line) {
+void handle_setoption(Hash& table, std::string_view line) {
   const size_t at = line.find("Hash value");
   if (at == std::string_view::npos) return;
   const size_t start = at + 11;
@@ -48,51 +42,49 @@ void handle_setoption(std::string_view line) {
   echo();
   if ((value & 0xFFFF) == 0) return;
   echo();
-  hash_table.resize_hash(value);
-  hash_table.clear_hash();
+  table.resize_hash(value);
+  table.clear_hash();
 }
 
 bool starts_with(std::string_view line, std::string_view word) { return line.substr(0, word.size()) == word; }
 
 }  // namespace
 
-void dispatch_command(Bitboard& board, const char* text, size_t length) {
+void dispatch_command(ValmoEngine& valmo, const char* text, size_t length) {
+  Engine& engine = valmo.engine;
   const std::string_view line(text, length);
   if (starts_with(line, "ucinewgame")) {
-    hash_table.age = 0;
-    hash_table.clear_hash();
+    engine.table.age = 0;
+    engine.table.clear_hash();
   } else if (starts_with(line, "uci")) {
-    handle_uci();
+    handle_uci(engine.table);
   } else if (starts_with(line, "setoption")) {
-    handle_setoption(line);
+    handle_setoption(engine.table, line);
   } else if (starts_with(line, "isready")) {
     write_out(READY_REPLY);
   } else if (starts_with(line, "position")) {
-    set_position(board, text, length);
+    set_position(engine.board, engine.history, text, length);
   } else if (starts_with(line, "go")) {
-    parse_go(board, text, length);
+    parse_go(engine, valmo.shown, text, length);
   } else if (starts_with(line, "quit")) {
-    free_hash_and_end(1);
+    free_hash_and_end(engine.table, 1);
   } else {
     write_out("WARNING ! Unknown command\n");
   }
 }
 
-int run_command_loop(Bitboard& board) {
+int run_command_loop(ValmoEngine& valmo) {
+  CommandLine line;
   size_t length = 0;
-  while (read_line(line_buffer, length)) {
+  while (read_line(line.text, length)) {
     // The line is taken as a C string: it ends at its first NUL byte.
-    dispatch_command(board, line_buffer, std::strlen(line_buffer));
+    dispatch_command(valmo, line.text, std::strlen(line.text));
   }
   return 0;
 }
 
-void reset_engine() {
-  hash_table.free_hash();
-  hash_table = Hash{};
+void reset_process_tables() {
   reset_zobrist_keys();
-  search_state = SearchState{};
-  close_trace_file();
   seed_key_numbers(1);  // the first table of a run is always the same
 }
 

@@ -5,17 +5,27 @@
 
 #include <cstddef>
 
-#include "board/bitboard.h"
+#include "deepening/engine.h"
+#include "uci/reports.h"
+#include "uci/search_lines.h"
 
 namespace valmo {
 
+// What valmo keeps between commands: its engine, and what its last per-move line showed.
+struct ValmoEngine {
+  Engine engine;
+  RootInfoMemory shown;
+};
+
 // Handles one command line (without its newline).
-void dispatch_command(Bitboard& board, const char* line, size_t length);
+void dispatch_command(ValmoEngine& valmo, const char* line, size_t length);
 
 // Reads and handles lines until input ends; returns the exit status (0).
-int run_command_loop(Bitboard& board);
+int run_command_loop(ValmoEngine& valmo);
 
-// Everything back to program start: keys, table, records (tests and the fuzzer).
-void reset_engine();
+// The process-wide tables back to program start: the keys, and the draws that fill them. Tests
+// and the fuzzer call it before they build a fresh engine record, so that each starts as the
+// program does.
+void reset_process_tables();
 
 }  // namespace valmo

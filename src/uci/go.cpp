@@ -13,7 +13,7 @@
 #include "io/conversation.h"
 #include "io/output.h"
 #include "io/program_end.h"
-#include "search/interrupt.h"
+#include "deepening/self_test.h"
 #include "uci/numbers.h"
 #include "uci/search_lines.h"
 #include "uci/words.h"
@@ -51,19 +51,43 @@ bool is_go_word(std::string_view word) {
   return false;
 }
 
+// The words of a go line in the standard form, one after another, each with the number the
+// word after it reads as (0 when there is none).
+class GoWords {
+ public:
+  explicit GoWords(std::string_view line) : line_(line) { next(); }
+  bool done() const { return word_.empty(); }
+  std::string_view word() const { return word_; }
+  int32_t value() const { return after_.empty() ? 0 : parse_int(after_.data(), after_.size()); }
+  void next() {
+    word_ = take();
+    const size_t at = at_;
+    after_ = take();
+    at_ = at;
+  }
+
+ private:
+  // The next word from at_ on, at_ moved past it; empty at the end of the line.
+  std::string_view take() {
+    while (at_ < line_.size() && is_blank(line_[at_])) ++at_;
+    size_t end = at_;
+    while (end < line_.size() && !is_blank(line_[end])) ++end;
+    const std::string_view w(line_.data() + at_, end - at_);  // at_ <= end <= the line's size
+    at_ = end;
+    return w;
+  }
+
+  std::string_view line_, word_, after_;
+  size_t at_ = 0;
+};
+
 }  // namespace
 
-void read_searchmoves(const Bitboard& position, const char* text, size_t length, GoLimits& g) {
+void read_searchmoves(const Move* legal, unsigned legal_count, const char* text, size_t length, GoLimits& g) {
   const std::string_view line(text, length);
   size_t at = line.find("searchmoves");
   if (at == std::string_view::npos) return;
   at += 11;
-  // The legal moves of the position, with their text.
-  Bitboard b = position;
-  MoveList list;
-  generate_all(list, b);
-  Move legal[256];
-  const unsigned legal_count = legal_moves(b, list, legal);
   bool any_given = false;
   while (at < line.size()) {
     while (at < line.size() && is_blank(line[at])) ++at;
@@ -102,22 +126,41 @@ GoLimits parse_go_limits(const char* text, size_t length) {
 }
 
 GoLimits parse_standard_go_limits(const char* text, size_t length) {
-  const std::string_view line(text, length);
-  constexpr size_t npos = std::string_view::npos;
-  GoLimits g = parse_go_limits(text, length);
-  if (const size_t at = value_start(line, "nodes"); at != npos) g.nodes = value_to_blank(line, at);
-  if (const size_t at = value_start(line, "mate"); at != npos) {
+  GoLimits g;
+  bool mate_given = false;
+  int32_t mate_moves = 0;
+  // Word by word: a keyword counts only as a whole word, its value is the word after it, and of
+  // a keyword given twice the first counts.
+  std::string_view seen[sizeof GO_WORDS / sizeof GO_WORDS[0]];
+  unsigned seen_count = 0;
+  for (GoWords words(std::string_view(text, length)); !words.done(); words.next()) {
+    const std::string_view w = words.word();
+    if (!is_go_word(w)) continue;
+    bool again = false;
+    for (unsigned i = 0; i < seen_count; ++i) again |= seen[i] == w;
+    if (again) continue;
+    seen[seen_count++] = w;
+    const int32_t v = words.value();
+    if (w == "infinite") g.infinite = true;
+    else if (w == "ponder") g.ponder = true;
+    else if (w == "depth") g.depth = v;
+    else if (w == "movetime") g.movetime = v / 1000.0;
+    else if (w == "movestogo") g.movestogo = v;
+    else if (w == "winc") g.winc = v / 1000.0;
+    else if (w == "binc") g.binc = v / 1000.0;
+    else if (w == "nodes") g.nodes = v;
+    else if (w == "mate") mate_given = true, mate_moves = v;
+    // Every clock on the line is a clock, whatever its value (-1000, the "not given" of the
+    // plain reading, too).
+    else if (w == "wtime") g.wtime = v / 1000.0, g.wtime_given = true;
+    else if (w == "btime") g.btime = v / 1000.0, g.btime_given = true;
+  }
+  if (mate_given) {
     // Mate in N moves of the side to move ends on its Nth move, ply 2N - 1; past the deepest
     // iteration (50) the limit is that iteration.
-    const int32_t moves = value_to_blank(line, at);
-    const int32_t plies = moves < 1 ? 1 : moves > 25 ? 50 : 2 * moves - 1;
+    const int32_t plies = mate_moves < 1 ? 1 : mate_moves > 25 ? 50 : 2 * mate_moves - 1;
     if (!g.depth_given() || plies < int32_t(uint8_t(g.depth))) g.depth = plies;
   }
-  g.ponder = line.find("ponder") != npos;
-  // Every clock on the line is a clock, whatever its value (-1000, the "not given" of the
-  // plain reading, too).
-  g.wtime_given = line.find("wtime") != npos;
-  g.btime_given = line.find("btime") != npos;
   g.wall_time = true;
   if (g.no_limit() && !g.nodes_given() && !g.wtime_given && !g.btime_given) g.infinite = true;
   g.until_stop = g.infinite;
@@ -138,28 +181,140 @@ void weaken(GoLimits& g, const StrengthLevel& level, StrengthRandom& random) {
   g.choice.random = random.next();
 }
 
-void standard_go(Bitboard& board, const char* line, size_t length, StandardOptions& options) {
-  search_state.guards.go_wall_micros = wall_time_micros();
+namespace {
+
+bool contains(const Move* moves, unsigned count, Move m) {
+  for (unsigned i = 0; i < count; ++i)
+    if (moves[i] == m) return true;
+  return false;
+}
+
+// The legal moves of the position, in the generator's order; their number.
+unsigned legal_root_moves(const Bitboard& position, Move* legal) {
+  Bitboard b = position;
+  MoveList list;
+  generate_all(list, b);
+  return legal_moves(b, list, legal);
+}
+
+// The bestmove line: the best line's move when it is one of the legal root moves, else (no
+// iteration ran) the first legal one the next iteration would search; "(none)" when there is
+// no legal move (mate or stalemate at the root). The self-test of the best move's squares goes
+// out before it when the client may stop reading at the bestmove line, after it otherwise.
+void write_bestmove(const SearchState& st, const SearchResult& r, const Move* legal, unsigned legal_count,
+                    NoticeWriter notice, bool bestmove_last) {
+  const PvLine& line = st.pv_lines.best_line;
+  TextLine out;
+  out.text("bestmove ");
+  if (legal_count == 0) {
+    out.text("(none)");
+  } else if (line.length > 0 && contains(legal, legal_count, line.moves[0])) {
+    append_move(out, line.moves[0]);
+  } else {
+    Move first = legal[0];
+    for (unsigned i = 0; i < r.search_order.move_count; ++i)
+      if (contains(legal, legal_count, r.search_order.moves[i])) {
+        first = r.search_order.moves[i];
+        break;
+      }
+    append_move(out, first);
+  }
+  out.text("\n");
+  if (bestmove_last) check_best_squares(notice, line.moves[0], st.best_from, st.best_to);
+  out.write();
+  if (!bestmove_last) check_best_squares(notice, line.moves[0], st.best_from, st.best_to);
+}
+
+// The weakened choice among the lines of the last reported iteration.
+void choose_weakened(SearchState& st, const SearchResult& r, const GoLimits::Choice& choice) {
+  int32_t scores[MAX_LINES];
+  for (unsigned k = 0; k < r.line_count; ++k)
+    scores[k] = r.side_to_move == WHITE ? r.lines[k].score : -r.lines[k].score;
+  const unsigned pick = choose_line(scores, r.line_count, choice);
+  const PvLine& line = r.lines[pick].line;
+  if (pick > 0 && line.length > 0) make_best(st, line, line.moves[0], nullptr);
+}
+
+}  // namespace
+
+void wait_for_stop(StandardHost& host, bool until_stop, SearchResult& r) {
+  for (;;) {
+    size_t length = 0;
+    const LineRead read = read_line_waiting(host.line.text, length);
+    if (read == LineRead::END) return;
+    const InputAnswer answer = standard_search_line(host.table, read, host.line.text);
+    if (answer == InputAnswer::STOP) r.stopped_by_input = true;
+    if (answer == InputAnswer::PONDERHIT && r.pondering) {
+      r.pondering = false;
+      r.origin_micros = wall_time_micros();
+    }
+    if (r.stopped_by_input || (!until_stop && !r.pondering)) return;
+  }
+}
+
+void hold_until(StandardHost& host, int64_t micros, SearchResult& r) {
+  while (!r.stopped_by_input && wall_time_micros() - r.origin_micros < micros) {
+    size_t length = 0;
+    const LineRead read = read_line_polling(host.line.text, length);
+    if (read == LineRead::END) return;
+    if (read == LineRead::NONE) {
+      pause_micros(2000);  // 2 ms between looks at the input
+    } else if (standard_search_line(host.table, read, host.line.text) == InputAnswer::STOP) {
+      r.stopped_by_input = true;
+    }
+  }
+}
+
+void standard_go(Engine& engine, const char* line, size_t length, StandardOptions& options) {
+  const int64_t go_micros = wall_time_micros();
   GoLimits g = parse_standard_go_limits(line, length);
   g.move_overhead = options.move_overhead_ms / 1000.0;
   g.lines = uint8_t(options.lines);
-  read_searchmoves(board, line, length, g);
+  Move legal[256];
+  unsigned legal_count = legal_root_moves(engine.board, legal);
+  read_searchmoves(legal, legal_count, line, length, g);
   if (options.limit_strength) weaken(g, strength_level(options.elo), options.random);
-  hash_table.new_search_hash();
-  search_state.line_handler = standard_search_line;
-  iterative_deepening(search_state, board, g, STANDARD_REPORTER);
+  engine.table.new_search_hash();
+
+  TimePlan plan = plan_standard_time(g, engine.board.colour_move, engine.history.last);
+  plan.origin_micros = go_micros;
+  const SearchRequest request = search_request(g, plan, engine.board.colour_move, engine.history.last);
+  const unsigned wanted = g.lines < 1 ? 1 : g.lines > MAX_LINES ? MAX_LINES : g.lines;
+  StandardHost host{engine.table, go_micros, g.shown_lines > 0 && g.shown_lines < wanted ? g.shown_lines : wanted, {}};
+  SearchResult result;
+  iterative_deepening(engine, request, host.record(), result);
+
+  if (!result.stopped_by_input && (g.until_stop || result.pondering)) wait_for_stop(host, g.until_stop, result);
+  if (!result.pondering) {
+    const int64_t hold = pacing_hold_micros(g, plan, engine.board.colour_move);
+    if (hold > 0) hold_until(host, hold, result);
+  }
+  if (g.choice.on) choose_weakened(engine.search, result, g.choice);
+  // The root moves of searchmoves are the legal moves the search could name.
+  if (g.root_move_count > 0) {
+    legal_count = g.root_move_count;
+    for (unsigned i = 0; i < legal_count; ++i) legal[i] = g.root_moves[i];
+  }
+  write_bestmove(engine.search, result, legal, legal_count, write_info_string_notice, true);
 }
 
-void parse_go(Bitboard& board, const char* line, size_t length) {
-  search_state.guards.go_wall_micros = wall_time_micros();
+void parse_go(Engine& engine, RootInfoMemory& shown, const char* line, size_t length) {
+  const int64_t go_micros = wall_time_micros();
   const GoLimits g = parse_go_limits(line, length);
   if (g.no_limit()) {
     write_out("Valmo: illegal go command. I am terminated.\n");
-    free_hash_and_end(1);
+    free_hash_and_end(engine.table, 1);
   }
-  hash_table.new_search_hash();
-  search_state.line_handler = valmo_search_line;
-  iterative_deepening(search_state, board, g, VALMO_REPORTER);
+  engine.table.new_search_hash();
+  Move legal[256];
+  const unsigned legal_count = legal_root_moves(engine.board, legal);
+  TimePlan plan = plan_valmo_time(g, engine.board.colour_move, engine.history.last);
+  plan.origin_micros = go_micros;
+  const SearchRequest request = search_request(g, plan, engine.board.colour_move, engine.history.last);
+  ValmoHost host{engine.table, shown, {}};
+  SearchResult result;
+  iterative_deepening(engine, request, host.record(), result);
+  write_bestmove(engine.search, result, legal, legal_count, write_plain_notice, false);
 }
 
 }  // namespace valmo

@@ -13,17 +13,17 @@ namespace valmo {
 
 namespace {
 
-void set_hash(StandardOptions&, int32_t megabytes) {
-  hash_table.resize_hash(megabytes);
-  hash_table.clear_hash();
+void set_hash(StandardOptions&, Hash& table, int32_t megabytes) {
+  table.resize_hash(megabytes);
+  table.clear_hash();
 }
-void clear_table(StandardOptions&, int32_t) { hash_table.clear_hash(); }
-void set_lines(StandardOptions& o, int32_t n) { o.lines = n; }
-void set_move_overhead(StandardOptions& o, int32_t ms) { o.move_overhead_ms = ms; }
-void set_ponder(StandardOptions& o, int32_t on) { o.ponder = on != 0; }
-void set_limit_strength(StandardOptions& o, int32_t on) { o.limit_strength = on != 0; }
-void set_elo(StandardOptions& o, int32_t elo) { o.elo = elo; }
-void set_seed(StandardOptions& o, int32_t seed) {
+void clear_table(StandardOptions&, Hash& table, int32_t) { table.clear_hash(); }
+void set_lines(StandardOptions& o, Hash&, int32_t n) { o.lines = n; }
+void set_move_overhead(StandardOptions& o, Hash&, int32_t ms) { o.move_overhead_ms = ms; }
+void set_ponder(StandardOptions& o, Hash&, int32_t on) { o.ponder = on != 0; }
+void set_limit_strength(StandardOptions& o, Hash&, int32_t on) { o.limit_strength = on != 0; }
+void set_elo(StandardOptions& o, Hash&, int32_t elo) { o.elo = elo; }
+void set_seed(StandardOptions& o, Hash&, int32_t seed) {
   o.seed = seed;
   start_strength_draws(o);
 }
@@ -89,7 +89,7 @@ void write_option_lines() {
   }
 }
 
-void set_standard_option(StandardOptions& options, std::string_view line) {
+void set_standard_option(StandardOptions& options, Hash& table, std::string_view line) {
   const size_t name = find_word(line, "name");
   if (name == std::string_view::npos) return;
   // Cut without substr, whose range check would throw (and draw in the C++ library's throw).
@@ -117,7 +117,7 @@ void set_standard_option(StandardOptions& options, std::string_view line) {
                  .text(", set to ").number(clamped));
       v = clamped;
     }
-    o.set(options, v);
+    o.set(options, table, v);
     return;
   }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "hash/hash.h"
 #include "uci/strength.h"
 
 namespace valmo {
@@ -32,8 +33,8 @@ struct OptionRecord {
   const char* name;
   OptionType type;
   int32_t default_value, min, max;  // a check's are 0 and 1; a button has none
-  // Setting it, with a value already within min and max.
-  void (*set)(StandardOptions& options, int32_t value);
+  // Setting it, with a value already within min and max; the table is the engine's.
+  void (*set)(StandardOptions& options, Hash& table, int32_t value);
 };
 
 extern const OptionRecord STANDARD_OPTION_TABLE[];
@@ -45,7 +46,7 @@ void write_option_lines();
 // "setoption name N [value V]": the name in any case, blanks around it ignored; a spin's value
 // outside its range is clamped with an "info string" saying so, a value that is no number or
 // no truth value is refused with one; unknown names are ignored.
-void set_standard_option(StandardOptions& options, std::string_view line);
+void set_standard_option(StandardOptions& options, Hash& table, std::string_view line);
 
 // The options at their defaults (the table's own settings, such as its size, stay).
 void reset_standard_options(StandardOptions& options);

@@ -63,16 +63,16 @@ bool apply_move_text(Bitboard& b, const char move_text[6], NoticeWriter notice) 
   return true;
 }
 
-void reset_game_keys() {
-  for (unsigned i = 0; i < 1000; ++i) search_state.key_history.game_key[i] = i;
+void reset_game_keys(GameHistory& history) {
+  for (unsigned i = 0; i < 1000; ++i) history.keys[i] = i;
 }
 
-void store_game_key(uint64_t key, uint8_t n) {
-  search_state.key_history.game_key[n] = key;
-  search_state.key_history.game_key_last = n;
+void store_game_key(GameHistory& history, uint64_t key, uint8_t n) {
+  history.keys[n] = key;
+  history.last = n;
 }
 
-void set_position(Bitboard& board, const char* line, size_t length, NoticeWriter notice) {
+void set_position(Bitboard& board, GameHistory& history, const char* line, size_t length, NoticeWriter notice) {
   const bool fen_given = length >= 12 && std::memcmp(line, "position fen", 12) == 0;
   // The FEN starts after "position fen" and the one character that follows it.
   const char* text = !fen_given ? START_FEN : length > 13 ? line + 13 : "";
@@ -85,9 +85,9 @@ void set_position(Bitboard& board, const char* line, size_t length, NoticeWriter
     return;
   }
   board = candidate;
-  reset_game_keys();
+  reset_game_keys(history);
   compute_hash_key(board);
-  store_game_key(board.hash_key, 0);
+  store_game_key(history, board.hash_key, 0);
 
   const char* moves = nullptr;
   for (size_t i = 0; i + 5 <= length; ++i)
@@ -110,7 +110,7 @@ void set_position(Bitboard& board, const char* line, size_t length, NoticeWriter
     apply_move_text(board, move_text, notice);
     compute_hash_key(board);
     ++n;  // 8-bit: the 256th move's key goes to entry 0 again
-    store_game_key(board.hash_key, n);
+    store_game_key(history, board.hash_key, n);
     p += 5;
   }
 }

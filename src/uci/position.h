@@ -9,6 +9,7 @@
 
 #include "board/bitboard.h"
 #include "io/conversation.h"
+#include "search/records.h"
 
 namespace valmo {
 
@@ -16,10 +17,12 @@ namespace valmo {
 // False, with a warning in the program's form, when no legal move of the side to move matches.
 bool apply_move_text(Bitboard& board, const char move_text[6], NoticeWriter notice = write_plain_notice);
 
-void reset_game_keys();
-void store_game_key(uint64_t key, uint8_t n);
+void reset_game_keys(GameHistory& history);
+void store_game_key(GameHistory& history, uint64_t key, uint8_t n);
 
-// The whole "position" command; its warnings in the program's form.
-void set_position(Bitboard& board, const char* line, size_t length, NoticeWriter notice = write_plain_notice);
+// The whole "position" command: the board and the game that led to it; its warnings in the
+// program's form.
+void set_position(Bitboard& board, GameHistory& history, const char* line, size_t length,
+                  NoticeWriter notice = write_plain_notice);
 
 }  // namespace valmo

@@ -8,23 +8,26 @@
 
 #include <cstddef>
 
-#include "board/bitboard.h"
+#include "deepening/engine.h"
 #include "uci/options.h"
 
 namespace valmo {
 
-// What valmo's "uci" sets up, the keys and an empty 1 MB table of age 0, and the initial
-// position on the board.
-void set_up_engine(Bitboard& board);
+// What valmo-uci keeps between commands: its engine and the options in force.
+struct StandardEngine {
+  Engine engine;
+  StandardOptions options;
+};
 
-// The options in force.
-const StandardOptions& standard_options();
+// What valmo's "uci" sets up, the keys and an empty 1 MB table of age 0, the initial position
+// on the board, and the options at their defaults.
+void set_up_engine(StandardEngine& standard);
 
 // Handles one command line (without its newline).
-void dispatch_standard_command(Bitboard& board, const char* line, size_t length);
+void dispatch_standard_command(StandardEngine& standard, const char* line, size_t length);
 
 // Sets the engine up, then reads and handles lines until input ends; returns the exit status
 // (0). "quit" ends the program with status 0 too.
-int run_standard_command_loop(Bitboard& board);
+int run_standard_command_loop(StandardEngine& standard);
 
 }  // namespace valmo

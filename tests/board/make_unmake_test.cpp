@@ -4,11 +4,13 @@
 // position before it, over hand-picked moves and over every move of several tree walks.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "deepening/engine.h"
 #include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/bitops.h"
@@ -170,10 +172,10 @@ TEST(MakeMove, GivesTheExpectedPositionAndUnmakeRestoresIt) {
 }
 
 TEST(MakeMove, UndoAfterE2E4FromTheStartCommand) {
-  Bitboard b;
-  clear_board(b);
+  const auto engine = std::make_unique<Engine>();
+  Bitboard& b = engine->board;
   const std::string command = "position startpos";
-  set_position(b, command.c_str(), command.size());
+  set_position(b, engine->history, command.c_str(), command.size());
   MoveList l = generate(b);
   const uint8_t index = uint8_t(find_entry(l, "e2e4"));
   MoveUndo undo{9, 9, 9, 9, 9, 9, 9, 9};

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "deepening/engine.h"
 #include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/make_move.h"
@@ -27,10 +29,9 @@ namespace {
 // refuse (a king that can be taken) are read without the sanity check when `raw` is set.
 Bitboard setup(const std::string& text, bool raw = false) {
   if (text.rfind("position", 0) == 0) {
-    Bitboard b;
-    clear_board(b);
-    set_position(b, text.c_str(), text.size());
-    return b;
+    const auto engine = std::make_unique<Engine>();
+    set_position(engine->board, engine->history, text.c_str(), text.size());
+    return engine->board;
   }
   Bitboard b = testing::read_board(text);
   if (!raw) {

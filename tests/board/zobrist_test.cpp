@@ -64,7 +64,7 @@ class Keys : public ::testing::Test {
 };
 
 TEST_F(Keys, AllZeroBeforeTheFirstFillSoPositionKeysUseOnlyTheFixedKeys) {
-  reset_engine();
+  reset_process_tables();
   for (unsigned i = 0; i < 2 * 7 * 64; ++i) ASSERT_EQ(zobrist_piece_keys[i], 0u) << i;
 
   struct Case {

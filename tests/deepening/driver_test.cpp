@@ -422,8 +422,9 @@ TEST(SearchOutput, IterationNodeFiguresAreDifferencesOfTheIterationTotals) {
       "uci\nposition fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1\ngo depth 9\n",
   };
   for (const char* script : scripts) {
-    const testing::SessionResult s = testing::run_session(script);
-    const uint32_t last_total = uint32_t(search_state.root_nodes + search_state.nodes);
+    const auto valmo = std::make_unique<ValmoEngine>();
+    const testing::SessionResult s = testing::run_session_on(*valmo, script);
+    const uint32_t last_total = uint32_t(valmo->engine.search.root_nodes + valmo->engine.search.nodes);
     uint32_t sum = 0;
     unsigned iterations = 0;
     for (const std::string& line : testing::split_lines(s.output)) {
@@ -524,9 +525,9 @@ class RootLoop : public testing::EngineTest {
     compute_material(board);
     compute_hash_key(board);
     root_key = board.hash_key;
-    testing::start_search_records(root_key);
-    hash_table.new_search_hash();
-    search_state.root_nodes = 0;
+    testing::start_search_records(engine.search, root_key);
+    engine.table.new_search_hash();
+    engine.search.root_nodes = 0;
     list = MoveList{};
     generate_all(list, board);
     sort_captures(list);
@@ -536,8 +537,8 @@ class RootLoop : public testing::EngineTest {
   int32_t run(uint8_t depth) {
     const Bitboard copy = board;
     PvLine point{};
-    return (board.colour_move ? root_loop_white(search_state, board, list, depth, root_key, copy, point)
-                              : root_loop_black(search_state, board, list, depth, root_key, copy, point))
+    return (board.colour_move ? root_loop_white(engine.search, board, list, depth, root_key, copy, point, valmo_host())
+                              : root_loop_black(engine.search, board, list, depth, root_key, copy, point, valmo_host()))
         .best;
   }
 
@@ -585,14 +586,14 @@ TEST_F(RootLoop, ScoresEveryEntryCountsTheLegalOnesAndStoresTheBestAtTheRootKey)
         best_move = list.moves[i];
       }
     }
-    EXPECT_EQ(search_state.root_nodes, legal_count) << fen;
+    EXPECT_EQ(engine.search.root_nodes, legal_count) << fen;
     EXPECT_EQ(best, expected_best) << fen;
-    ASSERT_GE(search_state.pv_lines.best_line.length, 1u) << fen;
-    EXPECT_EQ(search_state.pv_lines.best_line.moves[0], best_move) << fen;
-    EXPECT_EQ(search_state.pv_lines.best_line.score_move, best) << fen;
-    EXPECT_EQ(search_state.best_from, move_from(best_move));
-    EXPECT_EQ(search_state.best_to, move_to(best_move));
-    const HashEntry& e = hash_table.p_hash_moves[root_key & hash_table.index_mask];
+    ASSERT_GE(engine.search.pv_lines.best_line.length, 1u) << fen;
+    EXPECT_EQ(engine.search.pv_lines.best_line.moves[0], best_move) << fen;
+    EXPECT_EQ(engine.search.pv_lines.best_line.score_move, best) << fen;
+    EXPECT_EQ(engine.search.best_from, move_from(best_move));
+    EXPECT_EQ(engine.search.best_to, move_to(best_move));
+    const HashEntry& e = engine.table.p_hash_moves[root_key & engine.table.index_mask];
     EXPECT_EQ(e.move_lock, uint32_t(root_key >> 32));
     EXPECT_EQ(e.move, best_move);
     EXPECT_EQ(e.move_depth, 3u);
@@ -634,7 +635,7 @@ TEST_F(RootLoop, ARootMoveThatGivesCheckIsSearchedOnePlyDeeper) {
       }
       compute_hash_key(child);
       checks += check;
-      const HashEntry& e = hash_table.p_hash_moves[child.hash_key & hash_table.index_mask];
+      const HashEntry& e = engine.table.p_hash_moves[child.hash_key & engine.table.index_mask];
       const bool stored = e.move_lock == uint32_t(child.hash_key >> 32);
       EXPECT_EQ(stored, check) << fen << " entry " << i;
       if (stored) {
@@ -655,20 +656,20 @@ TEST_F(RootLoop, AfterAStopEveryMoveIsStillAnnouncedUnderTheSameNumberAndDecides
     unsigned legal_count = 0, first_legal = 0;
     for (unsigned i = list.move_count; i-- > 0;)
       if (legal(list.moves[i])) ++legal_count, first_legal = i;
-    search_state.stop_search = 1;
+    engine.search.stop_search = 1;
     const Bitboard copy = board;
     PvLine kept{};
     kept.moves[0] = list.moves[first_legal];
     kept.length = 1;
     kept.score_move = 123;
-    const RootOutcome outcome = board.colour_move ? root_loop_white(search_state, board, list, 3, root_key, copy, kept)
-                                                  : root_loop_black(search_state, board, list, 3, root_key, copy, kept);
+    const RootOutcome outcome = board.colour_move ? root_loop_white(engine.search, board, list, 3, root_key, copy, kept, valmo_host())
+                                                  : root_loop_black(engine.search, board, list, 3, root_key, copy, kept, valmo_host());
     EXPECT_FALSE(outcome.decided) << fen;
-    EXPECT_EQ(search_state.pv_lines.best_line.length, 1u) << fen;
-    EXPECT_EQ(search_state.pv_lines.best_line.moves[0], list.moves[first_legal]) << fen;
-    EXPECT_EQ(search_state.pv_lines.best_line.score_move, 123) << fen;
-    EXPECT_NE(hash_table.p_hash_moves[root_key & hash_table.index_mask].move_lock, uint32_t(root_key >> 32)) << fen;
-    EXPECT_EQ(search_state.root_nodes, legal_count) << fen;
+    EXPECT_EQ(engine.search.pv_lines.best_line.length, 1u) << fen;
+    EXPECT_EQ(engine.search.pv_lines.best_line.moves[0], list.moves[first_legal]) << fen;
+    EXPECT_EQ(engine.search.pv_lines.best_line.score_move, 123) << fen;
+    EXPECT_NE(engine.table.p_hash_moves[root_key & engine.table.index_mask].move_lock, uint32_t(root_key >> 32)) << fen;
+    EXPECT_EQ(engine.search.root_nodes, legal_count) << fen;
     unsigned announced = 0;
     for (const std::string& line : testing::split_lines(output.take())) {
       EXPECT_EQ(line.rfind("info currmove ", 0), 0u) << line;
@@ -692,13 +693,13 @@ TEST_F(RootLoop, WithoutALegalMoveTheLoopClosesAnEmptyLineAndStoresNothing) {
   };
   for (const Case& c : cases) {
     prepare(c.fen);
-    search_state.pv_lines.best_line.length = 5;
+    engine.search.pv_lines.best_line.length = 5;
     EXPECT_EQ(run(2), c.expected) << c.fen;
-    EXPECT_EQ(search_state.pv_lines.best_line.length, 0u) << c.fen;
-    EXPECT_EQ(search_state.pv_lines.best_line.score_move, c.expected) << c.fen;
-    EXPECT_EQ(search_state.root_nodes, 0u);
+    EXPECT_EQ(engine.search.pv_lines.best_line.length, 0u) << c.fen;
+    EXPECT_EQ(engine.search.pv_lines.best_line.score_move, c.expected) << c.fen;
+    EXPECT_EQ(engine.search.root_nodes, 0u);
     EXPECT_EQ(output.take(), "") << c.fen;
-    EXPECT_EQ(hash_table.p_hash_moves[root_key & hash_table.index_mask].move_lock, 0u) << c.fen;
+    EXPECT_EQ(engine.table.p_hash_moves[root_key & engine.table.index_mask].move_lock, 0u) << c.fen;
   }
 }
 

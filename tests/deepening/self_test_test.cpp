@@ -160,7 +160,7 @@ TEST_F(SelfTest, TheDriversChecksFireOnlyOnAMismatch) {
 TEST_F(SelfTest, TheRootLoopComparesTheBoardWithItsCopy) {
   compute_hash_key(board);
   const uint64_t root_key = board.hash_key;
-  testing::start_search_records(root_key);
+  testing::start_search_records(engine.search, root_key);
   MoveList list;
   generate_all(list, board);
   sort_captures(list);
@@ -168,7 +168,7 @@ TEST_F(SelfTest, TheRootLoopComparesTheBoardWithItsCopy) {
     Bitboard copy = board;
     if (damaged) copy.castling_K = 0;
     PvLine point{};
-    root_loop_black(search_state, board, list, 2, root_key, copy, point);
+    root_loop_black(engine.search, board, list, 2, root_key, copy, point, valmo_host());
     const std::string out = output.take();
     const size_t first = out.find("white test_");
     if (damaged) {

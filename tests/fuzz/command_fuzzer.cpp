@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -204,19 +205,19 @@ bool same_moves(std::vector<std::string> a, std::vector<std::string> b) {
 }
 
 // A quiescence search from the position, on a copy, with the records it writes put back.
-void quiescence_probe(const Bitboard& b, std::string_view line) {
+void quiescence_probe(Engine& engine, const Bitboard& b, std::string_view line) {
   Bitboard copy = b;
   compute_material(copy);
   const Bitboard before = copy;
-  const PvLines saved = search_state.pv_lines;
-  if (copy.colour_move) quiescence_white(search_state, copy, -INFINITE_SCORE, INFINITE_SCORE, 1, true);
-  else quiescence_black(search_state, copy, -INFINITE_SCORE, INFINITE_SCORE, 1, true);
-  search_state.pv_lines = saved;
+  const PvLines saved = engine.search.pv_lines;
+  if (copy.colour_move) quiescence_white(engine.search, copy, -INFINITE_SCORE, INFINITE_SCORE, 1, true);
+  else quiescence_black(engine.search, copy, -INFINITE_SCORE, INFINITE_SCORE, 1, true);
+  engine.search.pv_lines = saved;
   if (!same_position(before, copy, true) || copy.all_black_piece != before.all_black_piece)
     finding("the quiescence search left the board changed", line);
 }
 
-void check_position(Bitboard& b, std::string_view line) {
+void check_position(Engine& engine, Bitboard& b, std::string_view line) {
   check_invariants(b, line);
   const std::vector<std::string> legal = engine_legal_moves(b, line);
   if (const auto position = rules::Position::from_fen(fen_of(b))) {
@@ -225,7 +226,7 @@ void check_position(Bitboard& b, std::string_view line) {
   } else if (b.white_piece[KING]) {
     finding("the engine accepted a position the rules checker refuses", line);
   }
-  quiescence_probe(b, line);
+  quiescence_probe(engine, b, line);
 }
 
 // The move a bestmove line names: a legal move of the board, or "(none)" when it has none.
@@ -317,13 +318,14 @@ std::string_view standard_word(std::string_view line) {
 // passed on as it is, to end the input on the fatal path. An infinite search may stay one when
 // few lines are left: it reads a line at every poll and stops when the input ends, which is how
 // "stop" and "quit" reach a running search.
-std::string rewrite_go(const Bitboard& b, std::string_view line, unsigned cap, bool may_run_infinite) {
+std::string rewrite_go(const Engine& engine, std::string_view line, unsigned cap, bool may_run_infinite) {
+  const Bitboard& b = engine.board;
   const GoLimits g = parse_go_limits(line.data(), line.size());
   const bool no_limit =
       uint8_t(g.depth) == 0xFF && g.wtime == -1.0 && g.btime == -1.0 && g.movetime == -1.0 && !g.infinite;
   if (no_limit) return std::string(line);
   if (may_run_infinite && uint8_t(g.depth) == 0xFF && g.infinite) return std::string(line);
-  const Allotment a = allot(g, b.colour_move, search_state.key_history.game_key_last);
+  const Allotment a = allot(g, b.colour_move, engine.history.last);
   // A short time on the clocks or the move time runs as it came: its processor-time limit (20
   // budgets) and the half-clock cap end it.
   if (uint8_t(g.depth) == 0xFF && !g.infinite && a.timed && a.time_budget <= 0.0025 &&
@@ -423,7 +425,7 @@ void check_standard_form(std::string_view line) {
 
 // After valmo-uci's search: the board is back, and its one "bestmove" line, the last of the
 // output, names a legal move, or "(none)" when there is none.
-void check_standard_search(Bitboard& b, const Bitboard& before, std::string_view line) {
+void check_standard_search(const StandardOptions& o, Bitboard& b, const Bitboard& before, std::string_view line) {
   if (!same_position(before, b, false)) finding("the search left the board changed", line);
   const size_t at = output.rfind("bestmove ");
   if (at == std::string::npos || (at > 0 && output[at - 1] != '\n') || output.find('\n', at) != output.size() - 1)
@@ -431,23 +433,24 @@ void check_standard_search(Bitboard& b, const Bitboard& before, std::string_view
   if (output.find("bestmove ") != at) finding("more than one bestmove line", line);
   const std::string move = output.substr(at + 9, output.size() - 1 - at - 9);
   check_named_move(b, move, line);
-  const StandardOptions& o = standard_options();
   const bool may_choose = o.limit_strength && strength_level(o.elo).lines > 1;
   const std::string best_line = last_line_move("info ", " multipv ");
   const std::string first_line = last_line_move("info multipv 1 ");
   check_reported_move(move, may_choose ? std::string() : !best_line.empty() ? best_line : first_line, line);
 }
 
-char line_buffer[LINE_CAPACITY];
-
 void run(Dialect dialect, const uint8_t* data, size_t size) {
   const bool standard = dialect == Dialect::STANDARD;
-  reset_engine();
+  reset_process_tables();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::vector<std::string_view> lines = lines_of(text, dialect);
   input_from_memory(text.data(), text.size());
-  Bitboard board;
-  clear_board(board);
+  const auto fuzzed = std::make_unique<StandardEngine>();
+  const auto plain = std::make_unique<ValmoEngine>();
+  Engine& engine = standard ? fuzzed->engine : plain->engine;
+  Bitboard& board = engine.board;
+  CommandLine read_into;
+  char* const line_buffer = read_into.text;
   unsigned searches = 0;
   // Where the next line the loop reads may be found: exactly at `next` until the first search,
   // and at or after `earliest` once a search may have read lines of its own (equal lines make
@@ -456,7 +459,7 @@ void run(Dialect dialect, const uint8_t* data, size_t size) {
   size_t next = 0, earliest = 0;
   bool searched = false;
   try {
-    if (standard) set_up_engine(board);
+    if (standard) set_up_engine(*fuzzed);
     for (;;) {
       size_t length = 0;
       const LineRead read = read_line_waiting(line_buffer, length);
@@ -488,7 +491,7 @@ void run(Dialect dialect, const uint8_t* data, size_t size) {
         // An infinite search reads a line at each poll until the input ends: a few are cheap.
         const bool few_left = lines.size() - next <= 64;
         const unsigned cap = searches < 4 ? 3 : 1;
-        rewritten = standard ? rewrite_standard_go(line, cap, few_left) : rewrite_go(board, line, cap, few_left);
+        rewritten = standard ? rewrite_standard_go(line, cap, few_left) : rewrite_go(engine, line, cap, few_left);
         ++searches;
         line = rewritten;
       } else if (standard ? word == "setoption" : starts_with(line, "setoption")) {
@@ -497,11 +500,11 @@ void run(Dialect dialect, const uint8_t* data, size_t size) {
       }
       const Bitboard before = board;
       output.clear();
-      if (standard) dispatch_standard_command(board, line.data(), line.size());
-      else dispatch_command(board, line.data(), line.size());
+      if (standard) dispatch_standard_command(*fuzzed, line.data(), line.size());
+      else dispatch_command(*plain, line.data(), line.size());
       if (standard) check_standard_form(line);
       if (go) {
-        if (standard) check_standard_search(board, before, line);
+        if (standard) check_standard_search(fuzzed->options, board, before, line);
         else check_search(board, before, line);
         searched = true;
         earliest = next;
@@ -517,13 +520,13 @@ void run(Dialect dialect, const uint8_t* data, size_t size) {
           earliest = release + 1;  // past the end when there is none: no line may follow
         }
       } else if (position) {
-        check_position(board, line);
+        check_position(engine, board, line);
       }
     }
   } catch (const Ended& e) {
     if (e.status != (standard ? 0 : 1)) finding("the program ended with an unexpected status", "");
   }
-  reset_engine();
+  reset_process_tables();
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 // that is missing or cannot be allocated, byte for byte from the real program.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "deepening/engine.h"
 #include "board/bitboard.h"
 #include "engine_session.h"
 #include "hash/hash.h"
@@ -71,20 +73,17 @@ TEST(HashProtocol, RealProgramReportsAnUnobtainableTable) {
 
 class HashCommands : public ::testing::Test {
  protected:
-  void SetUp() override {
-    reset_engine();
-    clear_board(board);
-  }
-  void TearDown() override { reset_engine(); }
+  void SetUp() override { reset_process_tables(); }
 
   std::string command(const std::string& line) {
     OutputCapture capture;
     ExitCatcher catcher;
-    dispatch_command(board, line.data(), line.size());
+    dispatch_command(valmo, line.data(), line.size());
     return capture.take();
   }
 
-  Bitboard board;
+  ValmoEngine valmo;
+  Engine& engine = valmo.engine;
 };
 
 // The number after "Hash value" and one separator is read like atoi; its low 16 bits,
@@ -111,12 +110,12 @@ TEST_F(HashCommands, SetoptionSizeIsTheLow16BitsClamped) {
   for (const Case& c : cases) {
     command("uci");
     command("setoption name Hash value 3");
-    ASSERT_EQ(hash_table.index_mask + 1, 131072u);
-    hash_table.age = 9;
+    ASSERT_EQ(engine.table.index_mask + 1, 131072u);
+    engine.table.age = 9;
     const std::string line = std::string("setoption name Hash value ") + c.value;
     EXPECT_EQ(command(line), echo(c.echoed, c.echoes)) << line;
-    EXPECT_EQ(hash_table.index_mask + 1, c.entries) << line;
-    EXPECT_EQ(hash_table.age, 9) << line;
+    EXPECT_EQ(engine.table.index_mask + 1, c.entries) << line;
+    EXPECT_EQ(engine.table.age, 9) << line;
   }
   command("uci");
   EXPECT_EQ(command("setoption name Hash value"), echo("0", 1));
@@ -125,26 +124,26 @@ TEST_F(HashCommands, SetoptionSizeIsTheLow16BitsClamped) {
 // Every "uci" brings back the 1 MB table, whatever size was set before; "ucinewgame" keeps
 // the size but empties the table and resets the age; each "go" advances the age.
 TEST_F(HashCommands, UciResetsTheSizeAndUcinewgameEmptiesTheTable) {
-  SessionResult r = run_session("uci\nsetoption name Hash value 32\n");
+  SessionResult r = run_session_on(valmo, "uci\nsetoption name Hash value 32\n");
   EXPECT_EQ(r.output, std::string(UCI_REPLY) + echo("32", 2));
-  EXPECT_EQ(hash_table.index_mask, 1048575u);
-  r = run_session("uci\nsetoption name Hash value 32\nuci\n");
-  EXPECT_EQ(hash_table.index_mask, 32767u);
+  EXPECT_EQ(engine.table.index_mask, 1048575u);
+  r = run_session_on(valmo, "uci\nsetoption name Hash value 32\nuci\n");
+  EXPECT_EQ(engine.table.index_mask, 32767u);
 
-  r = run_session("uci\nsetoption name Hash value 2\nposition startpos\ngo depth 2\ngo depth 1\n");
+  r = run_session_on(valmo, "uci\nsetoption name Hash value 2\nposition startpos\ngo depth 2\ngo depth 1\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(hash_table.age, 2);
+  EXPECT_EQ(engine.table.age, 2);
   uint64_t used = 0;
-  for (uint64_t i = 0; i <= hash_table.index_mask; ++i)
-    used += hash_table.p_hash_moves[i].move_lock != 0 || hash_table.p_hash_moves[i].score_lock != 0;
+  for (uint64_t i = 0; i <= engine.table.index_mask; ++i)
+    used += engine.table.p_hash_moves[i].move_lock != 0 || engine.table.p_hash_moves[i].score_lock != 0;
   EXPECT_GT(used, 0u) << "the searches stored nothing";
 
   EXPECT_EQ(command("ucinewgame"), "");
-  EXPECT_EQ(hash_table.age, 0);
-  EXPECT_EQ(hash_table.index_mask, 65535u);
-  for (uint64_t i = 0; i <= hash_table.index_mask; ++i) {
-    ASSERT_EQ(hash_table.p_hash_moves[i].move_lock, 0u) << "slot " << i;
-    ASSERT_EQ(hash_table.p_hash_moves[i].score_lock, 0u) << "slot " << i;
+  EXPECT_EQ(engine.table.age, 0);
+  EXPECT_EQ(engine.table.index_mask, 65535u);
+  for (uint64_t i = 0; i <= engine.table.index_mask; ++i) {
+    ASSERT_EQ(engine.table.p_hash_moves[i].move_lock, 0u) << "slot " << i;
+    ASSERT_EQ(engine.table.p_hash_moves[i].score_lock, 0u) << "slot " << i;
   }
 }
 

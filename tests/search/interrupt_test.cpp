@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -48,11 +49,11 @@ class Poll : public testing::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    search_state.line_handler = valmo_search_line;  // as valmo's go command installs it
-    search_state.stop_search = 0;
-    search_state.time_limit = -20.0;
-    read_clock(search_state.clock);
-    search_state.clock.start_ticks = search_state.clock.now_ticks;
+    engine.search.input = {host.get(), host->record().poll};  // as valmo's go command installs it
+    engine.search.stop_search = 0;
+    engine.search.time_limit = -20.0;
+    read_clock(engine.search.clock);
+    engine.search.clock.start_ticks = engine.search.clock.now_ticks;
   }
 
   // Runs one poll over the given pending input; the exit status when the poll ended the
@@ -61,7 +62,7 @@ class Poll : public testing::EngineTest {
     pending = input;
     input_from_memory(pending.data(), pending.size());
     try {
-      poll(search_state);
+      poll(engine.search);
     } catch (const ProgramEnded& e) {
       return e.status;
     }
@@ -69,6 +70,7 @@ class Poll : public testing::EngineTest {
   }
 
   std::string pending;
+  std::unique_ptr<ValmoHost> host = std::make_unique<ValmoHost>(engine.table, valmo->shown);
 };
 
 TEST_F(Poll, OnlyTheExactLinesStopAndQuitAct) {
@@ -96,13 +98,13 @@ TEST_F(Poll, OnlyTheExactLinesStopAndQuitAct) {
       {"", true, 1, "", -1},                  // an infinite search ends with its input
   };
   for (const Case& c : cases) {
-    search_state.stop_search = 0;
-    search_state.guards.stop_at_end_of_input = c.end_of_input_stops;
+    engine.search.stop_search = 0;
+    engine.search.guards.stop_at_end_of_input = c.end_of_input_stops;
     EXPECT_EQ(poll_over(c.input), c.status) << c.input;
-    EXPECT_EQ(search_state.stop_search, c.stop) << c.input;
+    EXPECT_EQ(engine.search.stop_search, c.stop) << c.input;
     EXPECT_EQ(output.take(), c.output) << c.input;
     if (c.status == 1) {
-      EXPECT_EQ(hash_table.p_hash_moves, nullptr) << "the table is released before leaving";
+      EXPECT_EQ(engine.table.p_hash_moves, nullptr) << "the table is released before leaving";
       send("uci");
       output.take();
     }
@@ -112,11 +114,11 @@ TEST_F(Poll, OnlyTheExactLinesStopAndQuitAct) {
 TEST_F(Poll, EachPollReadsOneLine) {
   pending = "isready\nstop\n";
   input_from_memory(pending.data(), pending.size());
-  poll(search_state);
-  EXPECT_EQ(search_state.stop_search, 0u);
+  poll(engine.search);
+  EXPECT_EQ(engine.search.stop_search, 0u);
   EXPECT_EQ(output.take(), READYOK);
-  poll(search_state);
-  EXPECT_EQ(search_state.stop_search, 1u);
+  poll(engine.search);
+  EXPECT_EQ(engine.search.stop_search, 1u);
   EXPECT_EQ(output.take(), "");
 }
 
@@ -132,21 +134,21 @@ TEST_F(Poll, ALineHeldInTheReadersBufferIsReadWithoutTheDescriptor) {
   size_t length = 0;
   ASSERT_TRUE(read_line(line, length));  // takes all three lines from the pipe
   EXPECT_FALSE(poll_input()) << "the pipe is empty now";
-  poll(search_state);
+  poll(engine.search);
   EXPECT_EQ(output.take(), READYOK);
-  EXPECT_EQ(search_state.stop_search, 0u);
-  poll(search_state);
-  EXPECT_EQ(search_state.stop_search, 1u);
+  EXPECT_EQ(engine.search.stop_search, 0u);
+  poll(engine.search);
+  EXPECT_EQ(engine.search.stop_search, 1u);
   // A piece of a line is not a line: the poll takes it from the descriptor and keeps it until
   // its newline comes, a later poll.
-  search_state.stop_search = 0;
+  engine.search.stop_search = 0;
   ASSERT_EQ(write(fds[1], "sto", 3), 3);
-  poll(search_state);
-  EXPECT_EQ(search_state.stop_search, 0u);
+  poll(engine.search);
+  EXPECT_EQ(engine.search.stop_search, 0u);
   EXPECT_FALSE(poll_input()) << "the piece was taken";
   ASSERT_EQ(write(fds[1], "p\n", 2), 2);
-  poll(search_state);
-  EXPECT_EQ(search_state.stop_search, 1u);
+  poll(engine.search);
+  EXPECT_EQ(engine.search.stop_search, 1u);
   close(fds[1]);
   close(fds[0]);
   input_from_memory("", 0);
@@ -206,14 +208,14 @@ TEST_F(Poll, TheClocksStopTheSearchOnlyPastTheirLimits) {
     SCOPED_TRACE(::testing::Message() << c.used_seconds << " " << c.time_limit << " " << c.half_clock << " "
                                       << c.since_go << " depth " << int(c.iteration_depth));
     WallClockOfTheTest clock(0);
-    search_state.stop_search = 0;
-    search_state.time_limit = c.time_limit;
-    search_state.iteration_depth = c.iteration_depth;
-    search_state.clock.start_ticks = process_time_micros() - int64_t(c.used_seconds * 1e6);
-    search_state.guards.deadline_micros = int64_t(c.half_clock * 1e6);
-    search_state.guards.origin_micros = test_wall_now - int64_t(c.since_go * 1e6);
+    engine.search.stop_search = 0;
+    engine.search.time_limit = c.time_limit;
+    engine.search.iteration_depth = c.iteration_depth;
+    engine.search.clock.start_ticks = process_time_micros() - int64_t(c.used_seconds * 1e6);
+    engine.search.guards.deadline_micros = int64_t(c.half_clock * 1e6);
+    engine.search.guards.origin_micros = test_wall_now - int64_t(c.since_go * 1e6);
     EXPECT_EQ(poll_over(""), -1);
-    EXPECT_EQ(search_state.stop_search, c.stop);
+    EXPECT_EQ(engine.search.stop_search, c.stop);
   }
 }
 
@@ -283,7 +285,7 @@ TEST(HalfClockCap, DepthMovetimeAndInfiniteSearchesDoNotReadTheWallClock) {
 TEST_F(Poll, ThePollStepPollsOnThe50002ndHorizonEntryAndThenEvery50001st) {
   pending = "stop\nstop\n";
   input_from_memory(pending.data(), pending.size());
-  SearchState& st = search_state;
+  SearchState& st = engine.search;
   st.poll_count = 0;
   for (const unsigned expected : {50002u, 50001u}) {
     st.stop_search = 0;

@@ -30,11 +30,11 @@ using testing::text_of;
 // The node's list as the search sets it up (NodeMoves::order). Gives whether the material
 // bound left the quiet moves pending at first (a killer's pull may generate them at once).
 template <Side S>
-bool set_up_node(NodeMoves<S>& moves, Bitboard& b, uint8_t ply) {
+bool set_up_node(const SearchState& st, NodeMoves<S>& moves, Bitboard& b, uint8_t ply) {
   MoveList captures;
   generate_captures<S>(captures, b);
   const bool pending = captures.capture_count + (unsigned(side_material<S>(b)) * 13 + 399) / 400 + 10 <= 255;
-  moves.order(b, search_state, ply);
+  moves.order(b, st, ply);
   return pending;
 }
 
@@ -157,8 +157,8 @@ class LazyMoves : public testing::EngineTest {
   };
 
   // Stores the table's situation for the key, as the search would find it.
-  static void store_table_move(uint64_t key, Move move, bool same_lock) {
-    HashEntry& e = hash_table.p_hash_moves[key & hash_table.index_mask];
+  void store_table_move(uint64_t key, Move move, bool same_lock) {
+    HashEntry& e = engine.table.p_hash_moves[key & engine.table.index_mask];
     e.move_lock = uint32_t(key >> 32) ^ (same_lock ? 0u : 1u);
     e.move = move;
   }
@@ -193,13 +193,13 @@ class LazyMoves : public testing::EngineTest {
       if (!found) continue;
       const bool hit = k.table != NONE;
       if (!hit) table = picks.quiet.empty() ? full.moves[0] : picks.quiet[0];  // under a wrong lock: not used
-      search_state.killer_1[ply] = k1;
-      search_state.killer_2[ply] = k2;
+      engine.search.killer_1[ply] = k1;
+      engine.search.killer_2[ply] = k2;
       store_table_move(b.hash_key, table, hit);
 
-      const MoveList plain = testing::plain_node_order(b, ply);
+      const MoveList plain = testing::plain_node_order(engine.search, b, ply);
       NodeMoves<S> moves;
-      ASSERT_TRUE(set_up_node<S>(moves, b, ply)) << "the quiet moves were generated at once";
+      ASSERT_TRUE(set_up_node<S>(engine.search, moves, b, ply)) << "the quiet moves were generated at once";
       w.pulled_into_generation += !moves.quiets_pending;
       const std::string difference = differs<S>(moves, b, plain);
       ++w.ran[c][S];
@@ -211,7 +211,7 @@ class LazyMoves : public testing::EngineTest {
                << "\n  lazy:  " << texts(moves.list);
       }
     }
-    search_state.killer_1[ply] = search_state.killer_2[ply] = 0;
+    engine.search.killer_1[ply] = engine.search.killer_2[ply] = 0;
   }
 
   template <Side S>

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "deepening/engine.h"
 #include "hash/hash.h"
 #include "search/ordering.h"
 #include "search/records.h"
@@ -33,12 +34,12 @@ MoveList make_list(const std::vector<int32_t>& scores, unsigned captures) {
 
 // The ply's killers pulled as a node pulls them (NodeMoves::pull), killer_1 to `start` and
 // killer_2 to `start + 1`, into a list whose moves are all generated.
-void pull_killers(MoveList& list, uint8_t ply, unsigned start) {
+void pull_killers(const SearchState& st, MoveList& list, uint8_t ply, unsigned start) {
   NodeMoves<WHITE> moves;
   moves.list = list;
   const Bitboard unused{};
-  if (search_state.killer_1[ply]) moves.pull(unused, search_state.killer_1[ply], start);
-  if (search_state.killer_2[ply]) moves.pull(unused, search_state.killer_2[ply], start + 1);
+  if (st.killer_1[ply]) moves.pull(unused, st.killer_1[ply], start);
+  if (st.killer_2[ply]) moves.pull(unused, st.killer_2[ply], start + 1);
   list = moves.list;
 }
 
@@ -55,11 +56,7 @@ std::vector<unsigned> labels(const MoveList& list, const std::vector<int32_t>& o
 
 class Ordering : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::memset(search_state.killer_1, 0, sizeof search_state.killer_1);
-    std::memset(search_state.killer_2, 0, sizeof search_state.killer_2);
-  }
-  void TearDown() override { SetUp(); }
+  Engine engine;  // its records start without killers
 };
 
 TEST_F(Ordering, CaptureSortIsTheExchangeSortOverTheCaptureEntriesOnly) {
@@ -130,9 +127,9 @@ TEST_F(Ordering, KillersArePulledToStartAndStartPlusOneShiftingTheEntriesBetween
     std::vector<int32_t> scores;
     for (unsigned i = 0; i < c.count; ++i) scores.push_back(int32_t(100 + i));
     MoveList list = make_list(scores, 0);
-    search_state.killer_1[7] = c.k1;
-    search_state.killer_2[7] = c.k2;
-    pull_killers(list, 7, c.start);
+    engine.search.killer_1[7] = c.k1;
+    engine.search.killer_2[7] = c.k2;
+    pull_killers(engine.search, list, 7, c.start);
     EXPECT_EQ(labels(list, scores), c.expected) << c.name;
   }
 }
@@ -140,9 +137,9 @@ TEST_F(Ordering, KillersArePulledToStartAndStartPlusOneShiftingTheEntriesBetween
 TEST_F(Ordering, KillersOfOtherPliesAreNotUsed) {
   const std::vector<int32_t> scores = {0, 0, 0, 0};
   MoveList list = make_list(scores, 0);
-  search_state.killer_1[3] = labelled(3);
-  search_state.killer_2[5] = labelled(2);
-  pull_killers(list, 4, 0);
+  engine.search.killer_1[3] = labelled(3);
+  engine.search.killer_2[5] = labelled(2);
+  pull_killers(engine.search, list, 4, 0);
   EXPECT_EQ(labels(list, scores), (std::vector<unsigned>{0, 1, 2, 3}));
 }
 
@@ -174,10 +171,10 @@ TEST_F(Ordering, MoveToFrontPutsTheMoveFirstAndKeepsTheOthersInOrder) {
 TEST_F(Ordering, NodeOrderIsHashMoveThenBestCaptureThenKillersThenTheRest) {
   const std::vector<int32_t> scores = {9, 46, 19, 0, 0, 0, 0, 0};
   MoveList list = make_list(scores, 3);
-  search_state.killer_1[2] = labelled(6);
-  search_state.killer_2[2] = labelled(4);
+  engine.search.killer_1[2] = labelled(6);
+  engine.search.killer_2[2] = labelled(4);
   sort_captures(list);
-  pull_killers(list, 2, (list.capture_count > 0 && list.scores[0] >= 0) ? 1 : 0);
+  pull_killers(engine.search, list, 2, (list.capture_count > 0 && list.scores[0] >= 0) ? 1 : 0);
   EXPECT_EQ(labels(list, scores), (std::vector<unsigned>{1, 6, 4, 2, 0, 3, 5, 7}));
   uint8_t status = 0;
   move_to_front(list, labelled(7), status);  // a quiet hash move
@@ -198,14 +195,14 @@ TEST_F(Ordering, UpdateKillersKeepsTheNewestTwoDistinctCutoffMoves) {
       {"killer_2 cutting again becomes killer_1", A, B, B, B, A},
   };
   for (const Case& c : cases) {
-    search_state.killer_1[9] = c.k1;
-    search_state.killer_2[9] = c.k2;
-    search_state.killer_1[10] = search_state.killer_2[10] = 0;
-    update_killers(search_state, 9, c.cutoff);
-    EXPECT_EQ(search_state.killer_1[9], c.expect_k1) << c.name;
-    EXPECT_EQ(search_state.killer_2[9], c.expect_k2) << c.name;
-    EXPECT_EQ(search_state.killer_1[10], 0u) << c.name;
-    EXPECT_EQ(search_state.killer_2[10], 0u) << c.name;
+    engine.search.killer_1[9] = c.k1;
+    engine.search.killer_2[9] = c.k2;
+    engine.search.killer_1[10] = engine.search.killer_2[10] = 0;
+    update_killers(engine.search, 9, c.cutoff);
+    EXPECT_EQ(engine.search.killer_1[9], c.expect_k1) << c.name;
+    EXPECT_EQ(engine.search.killer_2[9], c.expect_k2) << c.name;
+    EXPECT_EQ(engine.search.killer_1[10], 0u) << c.name;
+    EXPECT_EQ(engine.search.killer_2[10], 0u) << c.name;
   }
 }
 

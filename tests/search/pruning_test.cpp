@@ -31,12 +31,12 @@ class Pruning : public testing::SearchTest {
  protected:
   void setup(const std::string& fen) {
     SearchTest::setup(fen);
-    hash_table.clear_hash();
+    engine.table.clear_hash();
   }
 
   // The remaining depth the table holds a move for at this key, or -1.
-  static int stored_depth(uint64_t key) {
-    const HashEntry& e = hash_table.p_hash_moves[key & hash_table.index_mask];
+  int stored_depth(uint64_t key) const {
+    const HashEntry& e = engine.table.p_hash_moves[key & engine.table.index_mask];
     return e.move_lock == uint32_t(key >> 32) ? e.move_depth : -1;
   }
 };
@@ -90,10 +90,10 @@ TEST_F(Pruning, StaticPruningReturnsTheStaticScoreWhenMaterialAndScoreClearTheBo
                            : search(white, alpha, beta, depth, 1, 0, c.in_check, 1);
     if (c.pruned) {
       EXPECT_EQ(v, c.value) << c.name;
-      EXPECT_EQ(search_state.nodes, 0u) << c.name << ": no move was made";
+      EXPECT_EQ(engine.search.nodes, 0u) << c.name << ": no move was made";
       EXPECT_EQ(stored_entries(), 0u) << c.name;
     } else {
-      EXPECT_GT(search_state.nodes, 0u) << c.name << ": the moves were searched";
+      EXPECT_GT(engine.search.nodes, 0u) << c.name << ": the moves were searched";
     }
   }
 }
@@ -129,7 +129,7 @@ TEST_F(Pruning, TheNullMoveIsTriedOnlyUnderItsConditions) {
     for (const Case& c : cases) {
       setup(fen);
       const bool white = board.colour_move == 1;
-      SearchState& st = search_state;
+      SearchState& st = engine.search;
       st.null_move_on = c.null_on;
       st.nodes = 500;
       const Bitboard before = board;
@@ -160,9 +160,9 @@ TEST_F(Pruning, AFailedNullMoveGivesNoScore) {
     const bool white = board.colour_move == 1;
     const Bitboard before = board;
     const Node node{6, 1, MOVE_QUIET, false, false, false};
-    const int32_t v = white ? null_move_white(search_state, board, 0, 1, node) : null_move_black(search_state, board, -1, 0, node);
+    const int32_t v = white ? null_move_white(engine.search, board, 0, 1, node) : null_move_black(engine.search, board, -1, 0, node);
     EXPECT_EQ(v, NO_SCORE) << fen;
-    EXPECT_EQ(search_state.poll_count, 1u) << fen;
+    EXPECT_EQ(engine.search.poll_count, 1u) << fen;
     expect_same_board(before, board, fen);
   }
 }
@@ -182,16 +182,16 @@ TEST_F(Pruning, VerificationRunsFromRemainingDepthSixAndOnlyItsNodesCount) {
     if (c.verified) {
       // The verification alone, on an empty table.
       setup(fen);
-      search_white(search_state, board, 0, 1, Node{uint8_t(c.depth - 5), 1, MOVE_QUIET, false, false, true});
-      verification_nodes = search_state.nodes;
+      search_white(engine.search, board, 0, 1, Node{uint8_t(c.depth - 5), 1, MOVE_QUIET, false, false, true});
+      verification_nodes = engine.search.nodes;
       ASSERT_GT(verification_nodes, 0u);
     }
     setup(fen);
     const uint64_t key = board.hash_key;
-    search_state.nodes = 1000;
-    const int32_t v = null_move_white(search_state, board, 0, 1, Node{c.depth, 1, MOVE_QUIET, false, false, false});
+    engine.search.nodes = 1000;
+    const int32_t v = null_move_white(engine.search, board, 0, 1, Node{c.depth, 1, MOVE_QUIET, false, false, false});
     EXPECT_EQ(v, 1) << int(c.depth);
-    EXPECT_EQ(search_state.nodes, 1000u + verification_nodes) << int(c.depth);
+    EXPECT_EQ(engine.search.nodes, 1000u + verification_nodes) << int(c.depth);
     if (c.verified) {
       EXPECT_EQ(stored_depth(key), 1) << "the verification stores at the node's own key";
       EXPECT_EQ(stored_depth(key ^ ZOBRIST_WHITE_TO_MOVE), 1) << "the pass's own search made moves";

@@ -31,20 +31,21 @@ struct Result {
   uint64_t nodes;  // quiescence nodes visited, this one included
 };
 
-// Runs the twin of the side to move and checks that the board comes back as it was.
-Result run(Bitboard& b, int32_t alpha, int32_t beta, uint8_t ply, bool collect_pv, const std::string& where) {
-  const Bitboard before = b;
-  const uint64_t visits = search_state.quiescence_visits;
-  const int32_t score = b.colour_move ? quiescence_white(search_state, b, alpha, beta, ply, collect_pv)
-                                      : quiescence_black(search_state, b, alpha, beta, ply, collect_pv);
-  expect_same_board(before, b, where + " (board after the call)");
-  return {score, search_state.quiescence_visits - visits};
-}
-
 class Quiescence : public ::testing::Test {
  protected:
-  void SetUp() override { reset_engine(); }
-  void TearDown() override { reset_engine(); }
+  void SetUp() override { reset_process_tables(); }
+
+  // Runs the twin of the side to move and checks that the board comes back as it was.
+  Result run(Bitboard& b, int32_t alpha, int32_t beta, uint8_t ply, bool collect_pv, const std::string& where) {
+    const Bitboard before = b;
+    const uint64_t visits = engine.search.quiescence_visits;
+    const int32_t score = b.colour_move ? quiescence_white(engine.search, b, alpha, beta, ply, collect_pv)
+                                        : quiescence_black(engine.search, b, alpha, beta, ply, collect_pv);
+    expect_same_board(before, b, where + " (board after the call)");
+    return {score, engine.search.quiescence_visits - visits};
+  }
+
+  Engine engine;
 };
 
 // A node at or beyond its cutoff bound answers its static score before it generates
@@ -63,12 +64,12 @@ TEST_F(Quiescence, StandPatCutoffReturnsStaticScoreBeforeGenerating) {
         // White cuts off at s >= beta, black at s <= alpha.
         const int32_t alpha = black ? s + gap : s - WIDE, beta = black ? s + WIDE : s - gap;
         b.capture_targets_saved = 0x5A5A5A5A5A5A5A5AULL;
-        search_state.pv_lines.best_line.length = 77;
+        engine.search.pv_lines.best_line.length = 77;
         const Result r = run(b, alpha, beta, 4, true, f);
         EXPECT_EQ(r.score, s) << f << " gap " << gap;
         EXPECT_EQ(r.nodes, 1u) << f << " gap " << gap;
         EXPECT_EQ(b.capture_targets_saved, 0x5A5A5A5A5A5A5A5AULL) << f << " gap " << gap;
-        EXPECT_EQ(search_state.pv_lines.best_line.length, 77) << f << " gap " << gap;
+        EXPECT_EQ(engine.search.pv_lines.best_line.length, 77) << f << " gap " << gap;
       }
     }
   }
@@ -191,13 +192,13 @@ class QuiescenceLines : public Quiescence {
  protected:
   // The moves of the path to the node, as the search above would have recorded them.
   void set_path(uint8_t ply) {
-    for (uint8_t i = 0; i < ply; ++i) search_state.pv_lines.current_line.moves[i] = make_move_word(0, MOVE_QUIET, i, i + 8, PAWN);
-    search_state.pv_lines.best_line.length = 99;
-    search_state.pv_lines.best_line.score_move = 12345;
+    for (uint8_t i = 0; i < ply; ++i) engine.search.pv_lines.current_line.moves[i] = make_move_word(0, MOVE_QUIET, i, i + 8, PAWN);
+    engine.search.pv_lines.best_line.length = 99;
+    engine.search.pv_lines.best_line.score_move = 12345;
   }
   void expect_path(uint8_t ply, const std::string& where) {
     for (uint8_t i = 0; i < ply; ++i)
-      EXPECT_EQ(search_state.pv_lines.best_line.moves[i], make_move_word(0, MOVE_QUIET, i, i + 8, PAWN)) << where << " move " << int(i);
+      EXPECT_EQ(engine.search.pv_lines.best_line.moves[i], make_move_word(0, MOVE_QUIET, i, i + 8, PAWN)) << where << " move " << int(i);
   }
 };
 
@@ -212,8 +213,8 @@ TEST_F(QuiescenceLines, StandPatPublishesThePathWithTheStaticScore) {
       const int32_t s = static_score(b);
       set_path(ply);
       EXPECT_EQ(run(b, s - 50, s + 50, ply, true, f).score, s) << f;
-      EXPECT_EQ(search_state.pv_lines.best_line.length, ply) << f;
-      EXPECT_EQ(search_state.pv_lines.best_line.score_move, s) << f;
+      EXPECT_EQ(engine.search.pv_lines.best_line.length, ply) << f;
+      EXPECT_EQ(engine.search.pv_lines.best_line.score_move, s) << f;
       expect_path(ply, f + " ply " + std::to_string(ply));
     }
   }
@@ -236,9 +237,9 @@ TEST_F(QuiescenceLines, ImprovingCapturePublishesPathPlusCapture) {
 
     set_path(ply);
     EXPECT_EQ(run(b, s - 1000, s + 1000, ply, true, f).score, expected) << f;
-    EXPECT_EQ(search_state.pv_lines.best_line.length, ply + 1) << f;
-    EXPECT_EQ(search_state.pv_lines.best_line.moves[ply], capture) << f;
-    EXPECT_EQ(search_state.pv_lines.best_line.score_move, expected) << f;
+    EXPECT_EQ(engine.search.pv_lines.best_line.length, ply + 1) << f;
+    EXPECT_EQ(engine.search.pv_lines.best_line.moves[ply], capture) << f;
+    EXPECT_EQ(engine.search.pv_lines.best_line.score_move, expected) << f;
     expect_path(ply, f);
   }
 }

@@ -27,13 +27,13 @@ class Repetition : public testing::EngineTest {
   void play(const std::string& position, const std::vector<const char*>& path) {
     send(position);
     compute_material(board);
-    testing::fill_path_keys(board.hash_key);
+    testing::fill_path_keys(engine.search, board.hash_key);
     for (size_t p = 0; p < path.size(); ++p) {
       const char* m = path[p];
       const char text[6] = {' ', m[0], m[1], m[2], m[3], 0};
       ASSERT_TRUE(apply_move_text(board, text)) << m;
       compute_hash_key(board);
-      search_state.key_history.path_key[p + 1] = board.hash_key;
+      engine.search.key_history.path_key[p + 1] = board.hash_key;
     }
     ASSERT_EQ(output.take(), "") << position;
   }
@@ -79,18 +79,18 @@ TEST_F(Repetition, PositionsRepeatAtEvenDistancesOfFourOrMoreInTheGameOrOnThePat
   };
   for (const Case& c : cases) {
     play(c.position, c.path);
-    if (c.override_with == GAME) search_state.key_history.path_key[c.ply] = search_state.key_history.game_key[c.index];
-    if (c.override_with == PATH) search_state.key_history.path_key[c.ply] = search_state.key_history.path_key[c.index];
-    EXPECT_EQ(is_repetition(search_state.key_history, c.ply), c.expected) << c.name;
+    if (c.override_with == GAME) engine.search.key_history.path_key[c.ply] = engine.history.keys[c.index];
+    if (c.override_with == PATH) engine.search.key_history.path_key[c.ply] = engine.search.key_history.path_key[c.index];
+    EXPECT_EQ(is_repetition(engine.search.key_history, c.ply), c.expected) << c.name;
   }
 }
 
 TEST_F(Repetition, TheGameHistoryIsTheReplayedPositions) {
   play("position startpos moves g1f3 g8f6 f3g1 f6g8", {});
-  EXPECT_EQ(search_state.key_history.game_key_last, 4u);
-  EXPECT_EQ(search_state.key_history.game_key[4], search_state.key_history.game_key[0]);
-  EXPECT_NE(search_state.key_history.game_key[3], search_state.key_history.game_key[1]);
-  EXPECT_EQ(search_state.key_history.game_key[5], 5u) << "entries past the root hold their index";
+  EXPECT_EQ(engine.history.last, 4u);
+  EXPECT_EQ(engine.history.keys[4], engine.history.keys[0]);
+  EXPECT_NE(engine.history.keys[3], engine.history.keys[1]);
+  EXPECT_EQ(engine.history.keys[5], 5u) << "entries past the root hold their index";
 }
 
 // A repeated position scores 0 at once: whatever the material, whatever the table holds, and
@@ -112,9 +112,9 @@ TEST_F(Repetition, ASearchNodeOnARepetitionReturnsZeroBeforeTheTableAndStoresNot
     const uint64_t key = board.hash_key;
     const bool white = board.colour_move == 1;
     // The table claims a decisive result for this very position.
-    hash_table.save_hash_score(uint32_t(key >> 32), white ? 5000 : -5000, BOUND_CUT, 50, key & hash_table.index_mask);
-    for (unsigned i = 0; i < 4; ++i) search_state.pv_lines.current_line.moves[i] = 100 + i;
-    SearchState& st = search_state;
+    engine.table.save_hash_score(uint32_t(key >> 32), white ? 5000 : -5000, BOUND_CUT, 50, key & engine.table.index_mask);
+    for (unsigned i = 0; i < 4; ++i) engine.search.pv_lines.current_line.moves[i] = 100 + i;
+    SearchState& st = engine.search;
     st.stop_search = 0;
     st.nodes = 0;
     st.poll_count = 0;
@@ -124,13 +124,13 @@ TEST_F(Repetition, ASearchNodeOnARepetitionReturnsZeroBeforeTheTableAndStoresNot
     const int32_t v = white ? search_white(st, board, alpha, beta, node) : search_black(st, board, alpha, beta, node);
     EXPECT_EQ(v, 0) << c.position;
     EXPECT_EQ(st.nodes, 0u);
-    const HashEntry& e = hash_table.p_hash_moves[key & hash_table.index_mask];
+    const HashEntry& e = engine.table.p_hash_moves[key & engine.table.index_mask];
     EXPECT_EQ(e.move_lock, 0u) << "nothing stored";
     EXPECT_EQ(e.score, white ? 5000 : -5000);
     if (c.pv) {
-      EXPECT_EQ(search_state.pv_lines.best_line.length, 4u);
-      EXPECT_EQ(search_state.pv_lines.best_line.score_move, 0);
-      for (unsigned i = 0; i < 4; ++i) EXPECT_EQ(search_state.pv_lines.best_line.moves[i], 100 + i);
+      EXPECT_EQ(engine.search.pv_lines.best_line.length, 4u);
+      EXPECT_EQ(engine.search.pv_lines.best_line.score_move, 0);
+      for (unsigned i = 0; i < 4; ++i) EXPECT_EQ(engine.search.pv_lines.best_line.moves[i], 100 + i);
     }
   }
 }

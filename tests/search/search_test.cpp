@@ -42,13 +42,13 @@ class SearchNode : public testing::SearchTest {
     generate_all(list, board);
     for (unsigned i = 0; i < list.move_count; ++i)
       if (text_of(list.moves[i]) == text) {
-        hash_table.save_best_hash_move(uint8_t(i), board.hash_key, list, 0, BOUND_EXACT, 0, 1);
+        engine.table.save_best_hash_move(uint8_t(i), board.hash_key, list, 0, BOUND_EXACT, 0, 1);
         return;
       }
     ADD_FAILURE() << "no move " << text;
   }
 
-  const HashEntry& entry(uint64_t key) { return hash_table.p_hash_moves[key & hash_table.index_mask]; }
+  const HashEntry& entry(uint64_t key) { return engine.table.p_hash_moves[key & engine.table.index_mask]; }
 };
 
 TEST_F(SearchNode, StopRequestReturnsZeroWithoutTouchingBoardCountersOrTable) {
@@ -65,26 +65,26 @@ TEST_F(SearchNode, StopRequestReturnsZeroWithoutTouchingBoardCountersOrTable) {
   };
   for (const Case& c : cases) {
     setup(c.fen);
-    SearchState& st = search_state;
+    SearchState& st = engine.search;
     st.stop_search = 1;
     st.nodes = 17;
     st.poll_count = 5;
     MoveList list;
     generate_all(list, board);
-    search_state.killer_1[c.ply] = list.moves[0];
-    search_state.pv_lines.best_line.length = 3;
-    search_state.pv_lines.best_line.score_move = 77;
+    engine.search.killer_1[c.ply] = list.moves[0];
+    engine.search.pv_lines.best_line.length = 3;
+    engine.search.pv_lines.best_line.score_move = 77;
     const Bitboard before = board;
-    const Move killer = search_state.killer_1[c.ply];
+    const Move killer = engine.search.killer_1[c.ply];
     EXPECT_EQ(search(c.white, -INF, INF, c.depth, c.ply, c.pv), 0) << c.fen;
     expect_same_board(before, board, c.fen);
     EXPECT_EQ(st.nodes, 17u) << c.fen;
     EXPECT_EQ(st.poll_count, 5u) << c.fen;
     EXPECT_EQ(st.stop_search, 1u) << c.fen;
     EXPECT_EQ(stored_entries(), 0u) << c.fen;
-    EXPECT_EQ(search_state.killer_1[c.ply], killer) << c.fen;
-    EXPECT_EQ(search_state.pv_lines.best_line.length, 3u) << c.fen;
-    EXPECT_EQ(search_state.pv_lines.best_line.score_move, 77) << c.fen;
+    EXPECT_EQ(engine.search.killer_1[c.ply], killer) << c.fen;
+    EXPECT_EQ(engine.search.pv_lines.best_line.length, 3u) << c.fen;
+    EXPECT_EQ(engine.search.pv_lines.best_line.score_move, 77) << c.fen;
   }
 }
 
@@ -108,11 +108,11 @@ TEST_F(SearchNode, AtItsHorizonTheNodeReturnsTheQuiescenceScoreOfTheSameWindow) 
   for (const Case& c : cases) {
     setup(c.fen);
     Bitboard copy = board;
-    const int32_t expected = c.white ? quiescence_white(search_state, copy, c.alpha, c.beta, c.ply, c.pv)
-                                     : quiescence_black(search_state, copy, c.alpha, c.beta, c.ply, c.pv);
+    const int32_t expected = c.white ? quiescence_white(engine.search, copy, c.alpha, c.beta, c.ply, c.pv)
+                                     : quiescence_black(engine.search, copy, c.alpha, c.beta, c.ply, c.pv);
     EXPECT_EQ(search(c.white, c.alpha, c.beta, c.depth, c.ply, c.pv), expected) << c.fen << " " << c.alpha;
-    EXPECT_EQ(search_state.poll_count, 1u) << "the horizon entry is counted";
-    EXPECT_EQ(search_state.nodes, 0u) << "quiescence moves are not counted";
+    EXPECT_EQ(engine.search.poll_count, 1u) << "the horizon entry is counted";
+    EXPECT_EQ(engine.search.nodes, 0u) << "quiescence moves are not counted";
     EXPECT_EQ(stored_entries(), 0u);
   }
 }
@@ -139,16 +139,16 @@ TEST_F(SearchNode, WithoutLegalMoveTheNodeScoresMateByPlyOrStalemateAndStoresNot
   };
   for (const Case& c : cases) {
     setup(c.fen);
-    search_state.pv_lines.best_line.length = 9;
-    search_state.pv_lines.best_line.score_move = 123;
+    engine.search.pv_lines.best_line.length = 9;
+    engine.search.pv_lines.best_line.score_move = 123;
     EXPECT_EQ(search(c.white, -INF, INF, c.depth, c.ply, c.pv, c.in_check), c.expected) << c.name;
     EXPECT_EQ(stored_entries(), 0u) << c.name;
-    EXPECT_EQ(search_state.nodes, 0u) << c.name;
+    EXPECT_EQ(engine.search.nodes, 0u) << c.name;
     if (c.pv) {
-      EXPECT_EQ(search_state.pv_lines.best_line.length, c.ply) << c.name << ": the line closes at the node's ply";
-      EXPECT_EQ(search_state.pv_lines.best_line.score_move, c.expected) << c.name;
+      EXPECT_EQ(engine.search.pv_lines.best_line.length, c.ply) << c.name << ": the line closes at the node's ply";
+      EXPECT_EQ(engine.search.pv_lines.best_line.score_move, c.expected) << c.name;
     } else {
-      EXPECT_EQ(search_state.pv_lines.best_line.length, 9u) << c.name << ": a non-PV node publishes nothing";
+      EXPECT_EQ(engine.search.pv_lines.best_line.length, 9u) << c.name << ": a non-PV node publishes nothing";
     }
   }
 }
@@ -174,7 +174,7 @@ TEST_F(SearchNode, TheBoardAndItsKeyAreGivenBackAsFound) {
       compute_hash_key(fresh);
       EXPECT_EQ(board.hash_key, fresh.hash_key) << fen;
       if (pv) {
-        EXPECT_GT(search_state.nodes, 0u) << fen;  // a non-PV node may pass instead
+        EXPECT_GT(engine.search.nodes, 0u) << fen;  // a non-PV node may pass instead
       }
     }
   }
@@ -212,16 +212,16 @@ TEST_F(SearchNode, CutoffsUpdateKillersExceptForPlainCaptures) {
     const bool white = board.colour_move == 1;
     const Move move = find_move(c.move);
     const Move older = make_move_word(0, MOVE_QUIET, 40, 48, KNIGHT);  // a killer from elsewhere
-    search_state.killer_1[ply] = older;
+    engine.search.killer_1[ply] = older;
     make_hash_move(c.move);
     const int32_t v = white ? search(true, -800001, -800000, ply + 1, ply, 1) : search(false, 800000, 800001, ply + 1, ply, 1);
     EXPECT_TRUE(white ? v >= -800000 : v <= 800000) << c.move << " must cut off";
     if (c.becomes_killer) {
-      EXPECT_EQ(search_state.killer_1[ply], move) << c.move;
-      EXPECT_EQ(search_state.killer_2[ply], older) << c.move;
+      EXPECT_EQ(engine.search.killer_1[ply], move) << c.move;
+      EXPECT_EQ(engine.search.killer_2[ply], older) << c.move;
     } else {
-      EXPECT_EQ(search_state.killer_1[ply], older) << c.move;
-      EXPECT_EQ(search_state.killer_2[ply], 0u) << c.move;
+      EXPECT_EQ(engine.search.killer_1[ply], older) << c.move;
+      EXPECT_EQ(engine.search.killer_2[ply], 0u) << c.move;
     }
     const HashEntry& e = entry(board.hash_key);
     EXPECT_EQ(e.move, move) << c.move;
@@ -250,14 +250,14 @@ TEST_F(SearchNode, NonPvNodesTakeAStoredScoreEvenOutsideTheWindowPvNodesDoNot) {
   for (const Case& c : cases) {
     setup(c.white ? "4k3/pppp4/8/8/8/8/PPPP4/4K3 w - - 0 1" : "4k3/pppp4/8/8/8/8/PPPP4/4K3 b - - 0 1");
     const uint64_t key = board.hash_key;
-    hash_table.save_hash_score(uint32_t(key >> 32), c.stored, c.bound, 20, key & hash_table.index_mask);
+    engine.table.save_hash_score(uint32_t(key >> 32), c.stored, c.bound, 20, key & engine.table.index_mask);
     const int32_t v = search(c.white, c.alpha, c.beta, 4, 1, c.pv, 0, 1);
     if (c.hit) {
       EXPECT_EQ(v, c.stored);
-      EXPECT_EQ(search_state.nodes, 0u);
+      EXPECT_EQ(engine.search.nodes, 0u);
     } else {
       EXPECT_NE(v, c.stored);
-      EXPECT_GT(search_state.nodes, 0u);
+      EXPECT_GT(engine.search.nodes, 0u);
     }
   }
 }

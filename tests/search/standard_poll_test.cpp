@@ -5,6 +5,7 @@
 // carried, and the node limit looked at every 1024th horizon entry.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "engine_session.h"
@@ -14,6 +15,7 @@
 #include "search/interrupt.h"
 #include "search/records.h"
 #include "search_fixture.h"
+#include "uci/go.h"
 #include "uci/search_lines.h"
 
 namespace valmo {
@@ -28,19 +30,21 @@ class StandardPoll : public testing::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    search_state.line_handler = standard_search_line;  // as valmo-uci's go command installs it
+    engine.search.input = {host.get(), host->record().poll};  // as valmo-uci's go command installs it
     previous_clock_ = set_wall_clock(fixed_wall_clock);
     wall_now = 50000000;
-    search_state.stop_search = 0;
-    search_state.time_limit = -20.0;
-    search_state.guards = InterruptGuards{};
-    read_clock(search_state.clock);
-    search_state.clock.start_ticks = search_state.clock.now_ticks;
+    engine.search.stop_search = 0;
+    engine.search.time_limit = -20.0;
+    engine.search.guards = InterruptGuards{};
+    read_clock(engine.search.clock);
+    engine.search.clock.start_ticks = engine.search.clock.now_ticks;
   }
   void TearDown() override {
     set_wall_clock(previous_clock_);
     EngineTest::TearDown();
   }
+
+  std::unique_ptr<StandardHost> host = std::make_unique<StandardHost>(engine.table, 0, 1u);
 
   void input(const std::string& text) {
     pending_ = text;
@@ -84,13 +88,13 @@ TEST_F(StandardPoll, CommandsAreTheirLinesFirstWord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
-    search_state.stop_search = 0;
+    engine.search.stop_search = 0;
     input(c.input);
-    EXPECT_EQ(ends([] { poll(search_state); }), c.status);
-    EXPECT_EQ(search_state.stop_search, c.stop);
+    EXPECT_EQ(ends([this] { poll(engine.search); }), c.status);
+    EXPECT_EQ(engine.search.stop_search, c.stop);
     EXPECT_EQ(output.take(), c.output);
     if (c.status == 0) {
-      EXPECT_EQ(hash_table.p_hash_moves, nullptr) << "the table is released before leaving";
+      EXPECT_EQ(engine.table.p_hash_moves, nullptr) << "the table is released before leaving";
       send("uci");
       output.take();
     }
@@ -107,28 +111,27 @@ TEST_F(StandardPoll, PonderhitStartsTheCarriedClocksNow) {
       {0, -20.0},
   };
   for (const Case& c : cases) {
-    InterruptGuards& g = search_state.guards;
-    g.go_wall_micros = g.origin_micros = wall_now - 2000000;  // the go line came 2 s before the ponderhit
+    InterruptGuards& g = engine.search.guards;
+    g.origin_micros = wall_now - 2000000;  // the go line came 2 s before the ponderhit
     g.pondering = true;
     g.deadline_micros = 0;
     g.ponderhit_deadline_micros = c.deadline;
     g.ponderhit_time_limit = c.time_limit;
-    search_state.time_limit = -20.0;
-    search_state.clock.start_ticks = 0;
+    engine.search.time_limit = -20.0;
+    engine.search.clock.start_ticks = 0;
     const int64_t before = process_time_micros();
     input("ponderhit\n");
-    poll(search_state);
+    poll(engine.search);
     EXPECT_FALSE(g.pondering);
-    EXPECT_EQ(search_state.time_limit, c.time_limit);
+    EXPECT_EQ(engine.search.time_limit, c.time_limit);
     EXPECT_EQ(g.deadline_micros, c.deadline) << "counted from the ponderhit";
     EXPECT_EQ(g.origin_micros, wall_now);
-    EXPECT_EQ(g.go_wall_micros, wall_now - 2000000) << "the reports still count from the go line";
-    EXPECT_GE(search_state.clock.start_ticks, before) << "the iteration's processor time counts from the ponderhit";
-    EXPECT_EQ(search_state.stop_search, 0u);
+    EXPECT_GE(engine.search.clock.start_ticks, before) << "the iteration's processor time counts from the ponderhit";
+    EXPECT_EQ(engine.search.stop_search, 0u);
     // A second ponderhit changes nothing.
     g.deadline_micros = 7;
     input("ponderhit\n");
-    poll(search_state);
+    poll(engine.search);
     EXPECT_EQ(g.deadline_micros, 7);
   }
 }
@@ -150,10 +153,10 @@ TEST_F(StandardPoll, AHeldBestmoveWaitsForStop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
-    search_state.guards.pondering = c.pondering;
-    search_state.stop_line_read = false;  // as the search's start leaves it
+    SearchResult result{};
+    result.pondering = c.pondering;
     input(c.input);
-    EXPECT_EQ(ends([&] { wait_for_stop(search_state, c.until_stop); }), c.status);
+    EXPECT_EQ(ends([&] { wait_for_stop(*host, c.until_stop, result); }), c.status);
     EXPECT_EQ(output.take(), c.output);
     if (c.status == 0) {
       send("uci");
@@ -164,7 +167,7 @@ TEST_F(StandardPoll, AHeldBestmoveWaitsForStop) {
     size_t length = 0;
     read_line(line, length);
     EXPECT_EQ(std::string(line), c.left);
-    EXPECT_FALSE(search_state.guards.pondering);
+    EXPECT_FALSE(result.pondering);
   }
 }
 
@@ -185,19 +188,19 @@ TEST_F(StandardPoll, TheNodeLimitStopsTheSearchAtTheNext1024thHorizonEntry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.limit << " " << c.completed << " " << c.nodes);
-    search_state.guards.node_limit = c.limit;
-    search_state.completed_nodes = c.completed;
-    search_state.root_nodes = 0;
-    search_state.nodes = c.nodes;
-    search_state.iteration_depth = c.iteration;
-    search_state.poll_count = 0;
-    search_state.stop_search = 0;
+    engine.search.guards.node_limit = c.limit;
+    engine.search.completed_nodes = c.completed;
+    engine.search.root_nodes = 0;
+    engine.search.nodes = c.nodes;
+    engine.search.iteration_depth = c.iteration;
+    engine.search.poll_count = 0;
+    engine.search.stop_search = 0;
     unsigned entries = 0;
-    while (!search_state.stop_search && entries < 5000) {
-      poll_step(search_state);
+    while (!engine.search.stop_search && entries < 5000) {
+      poll_step(engine.search);
       ++entries;
     }
-    EXPECT_EQ(search_state.stop_search ? entries : 0u, c.entries_to_stop);
+    EXPECT_EQ(engine.search.stop_search ? entries : 0u, c.entries_to_stop);
   }
 }
 

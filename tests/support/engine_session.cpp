@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 
 #include "io/input.h"
 #include "io/output.h"
@@ -51,22 +52,26 @@ std::string OutputCapture::take() {
 ExitCatcher::ExitCatcher() { set_exit_handler(throw_exit); }
 ExitCatcher::~ExitCatcher() { set_exit_handler(nullptr); }
 
-SessionResult run_session(const std::string& input, Bitboard* final_board) {
-  reset_engine();
+SessionResult run_session_on(ValmoEngine& valmo, const std::string& input) {
+  reset_process_tables();
   OutputCapture capture;
   ExitCatcher catcher;
   input_from_memory(input.data(), input.size());
-  Bitboard board;
-  clear_board(board);
   int status;
   try {
-    status = run_command_loop(board);
+    status = run_command_loop(valmo);
   } catch (const ProgramEnded& e) {
     status = e.status;
   }
   input_from_descriptor(0);
-  if (final_board) *final_board = board;
-  return {capture.take(), status};
+  return {capture.take(), status, valmo.engine.history};
+}
+
+SessionResult run_session(const std::string& input, Bitboard* final_board) {
+  const auto valmo = std::make_unique<ValmoEngine>();
+  SessionResult r = run_session_on(*valmo, input);
+  if (final_board) *final_board = valmo->engine.board;
+  return r;
 }
 
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args, const std::string& input,

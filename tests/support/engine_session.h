@@ -8,17 +8,23 @@
 #include <vector>
 
 #include "board/bitboard.h"
+#include "uci/command_loop.h"
+#include "search/records.h"
 
 namespace valmo::testing {
 
 struct SessionResult {
   std::string output;  // everything written to the engine's output
   int status;          // exit status: 0 at end of input, or what end_program was given
+  GameHistory history; // the game the session's engine record ended with
 };
 
-// Runs the command loop over `input` in this process, from program-start state (keys zero, no
-// table, cleared board). The board the session ended with is left in `final_board` when given.
+// Runs the command loop over `input` in this process, with an engine record of its own from
+// program-start state (keys zero, no table, cleared board). The board the session ended with
+// is left in `final_board` when given.
 SessionResult run_session(const std::string& input, Bitboard* final_board = nullptr);
+// The same with the caller's engine, fresh, left as the session ended.
+SessionResult run_session_on(ValmoEngine& valmo, const std::string& input);
 
 // Captures engine output written while it is alive.
 class OutputCapture {

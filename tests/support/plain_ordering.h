@@ -9,11 +9,12 @@
 
 #include "board/bitboard.h"
 #include "board/move_list.h"
+#include "search/records.h"
 
 namespace valmo::testing {
 
-// The list of the side to move on `b`, with the killers of `ply` and the move the table holds
-// for b.hash_key. The table must exist.
-MoveList plain_node_order(const Bitboard& b, uint8_t ply);
+// The list of the side to move on `b`, with the killers of `ply` and the move the records'
+// table holds for b.hash_key. The table must exist.
+MoveList plain_node_order(const SearchState& st, const Bitboard& b, uint8_t ply);
 
 }  // namespace valmo::testing

@@ -17,7 +17,4 @@ PvLine line_of(std::initializer_list<Move> moves, int32_t score) {
   return line;
 }
 
-void ReportTest::SetUp() { search_state = SearchState{}; }
-void ReportTest::TearDown() { search_state = SearchState{}; }
-
 }  // namespace valmo::testing

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 the Valmo developers
-// Test support for the lines a search writes: moves and principal-variation lines made up
-// from coordinates, and a fixture that captures the output over fresh search records.
+// Test support for the lines a search's host writes: moves and principal-variation lines made
+// up from coordinates, and a fixture that captures the output over an engine record of its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,8 +10,10 @@
 #include <initializer_list>
 
 #include "board/types.h"
+#include "deepening/engine.h"
 #include "engine_session.h"
 #include "search/records.h"
+#include "uci/reports.h"
 
 namespace valmo::testing {
 
@@ -21,11 +23,12 @@ Move move_of(const char* squares, unsigned kind = MOVE_QUIET, unsigned captured 
 // A line of these moves with its score.
 PvLine line_of(std::initializer_list<Move> moves, int32_t score);
 
-// Fresh search records before and after each test, and the engine's output captured.
+// An engine record of the test's own with fresh search records, valmo's memory of its last
+// per-move line, and the engine's output captured.
 class ReportTest : public ::testing::Test {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  Engine engine;
+  RootInfoMemory shown;
   OutputCapture output;
 };
 

@@ -204,31 +204,31 @@ TEST_F(GoCommand, TheInSearchLimitIsTwentyBudgets) {
   for (const Case& c : cases) {
     send(c.position);
     send(c.go);
-    EXPECT_NEAR(search_state.time_limit, c.time_limit, 1e-9) << c.go;
+    EXPECT_NEAR(engine.search.time_limit, c.time_limit, 1e-9) << c.go;
     EXPECT_NE(output.take().find("bestmove "), std::string::npos) << c.go;
   }
 }
 
 TEST_F(GoCommand, EverySearchAdvancesTheAgeFrom1To251ThenBackTo1) {
-  EXPECT_EQ(hash_table.age, 0u);
+  EXPECT_EQ(engine.table.age, 0u);
   send("go depth 1");
-  EXPECT_EQ(hash_table.age, 1u);
+  EXPECT_EQ(engine.table.age, 1u);
   // The search already stores with the new age.
-  EXPECT_EQ(hash_table.p_hash_moves[board.hash_key & hash_table.index_mask].move_age, 1u);
+  EXPECT_EQ(engine.table.p_hash_moves[board.hash_key & engine.table.index_mask].move_age, 1u);
   for (unsigned n = 2; n <= 251; ++n) {
     send("go depth 0");
-    ASSERT_EQ(hash_table.age, n);
+    ASSERT_EQ(engine.table.age, n);
   }
   send("go depth 0");
-  EXPECT_EQ(hash_table.age, 1u);
+  EXPECT_EQ(engine.table.age, 1u);
   send("go depth 0");
-  EXPECT_EQ(hash_table.age, 2u);
+  EXPECT_EQ(engine.table.age, 2u);
   send("ucinewgame");
-  EXPECT_EQ(hash_table.age, 0u);
+  EXPECT_EQ(engine.table.age, 0u);
   send("go depth 0");
-  EXPECT_EQ(hash_table.age, 1u);
+  EXPECT_EQ(engine.table.age, 1u);
   send("uci");
-  EXPECT_EQ(hash_table.age, 0u);
+  EXPECT_EQ(engine.table.age, 0u);
   output.take();
 }
 

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "deepening/engine.h"
 #include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/fen.h"
@@ -99,7 +101,7 @@ TEST(HostileFen, UnusableFenIsRefusedAndTheWholeLineIgnored) {
     EXPECT_EQ(r.output, FEN_ERROR);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(same_position(b, expected));
-    EXPECT_EQ(search_state.key_history.game_key_last, 1);
+    EXPECT_EQ(r.history.last, 1);
   }
 }
 
@@ -199,7 +201,7 @@ TEST(HostileMoves, BadMoveTextsAreRejectedAndStillCounted) {
     for (int i = 0; i < c.warnings; ++i) expected += MOVES_ERROR;
     EXPECT_EQ(r.output, expected);
     EXPECT_EQ(b.colour_move, c.colour_move);
-    EXPECT_EQ(search_state.key_history.game_key_last, c.last);
+    EXPECT_EQ(r.history.last, c.last);
   }
 }
 
@@ -209,7 +211,7 @@ TEST(HostileMoves, MoveThatLeavesTheOwnKingAttackedIsNotPlayed) {
   EXPECT_EQ(r.output, MOVES_ERROR);
   EXPECT_EQ(b.white_name_from_coord[12], BISHOP);  // still on e2
   EXPECT_EQ(b.colour_move, 1);
-  EXPECT_EQ(search_state.key_history.game_key_last, 1);
+  EXPECT_EQ(r.history.last, 1);
 }
 
 // 1200 knight moves from the start position: the counter wraps at 256, the keys stay inside the
@@ -223,11 +225,11 @@ TEST(HostileMoves, MoreThan1000ReplayedMovesWrapTheCounter) {
     Bitboard b;
     const SessionResult r = run_session("uci\n" + line + "\ngo depth 2\n", &b);
     const uint16_t last = uint16_t((4 * rounds) % 256);
-    EXPECT_EQ(search_state.key_history.game_key_last, last);
+    EXPECT_EQ(r.history.last, last);
     EXPECT_TRUE(same_position(b, start));
     EXPECT_EQ(b.hash_key, start.hash_key);
-    EXPECT_EQ(search_state.key_history.game_key[last], b.hash_key);
-    EXPECT_EQ(search_state.key_history.game_key[999], 999u);  // entries beyond 255 are never written
+    EXPECT_EQ(r.history.keys[last], b.hash_key);
+    EXPECT_EQ(r.history.keys[999], 999u);  // entries beyond 255 are never written
     EXPECT_TRUE(rules::is_legal(rules::Position::start(), best_move(r.output))) << r.output;
   }
 }
@@ -269,9 +271,10 @@ TEST(HostileLines, ALineEndsAtItsFirstNulByte) {
   EXPECT_EQ(run_session("isready\0junk\n"s).output, READYOK);
   EXPECT_EQ(run_session("\0isready\n"s).output, UNKNOWN);
   Bitboard b;
-  EXPECT_EQ(run_session("position startpos\0 moves e2e4\n"s, &b).output, "");
+  const SessionResult r = run_session("position startpos\0 moves e2e4\n"s, &b);
+  EXPECT_EQ(r.output, "");
   EXPECT_EQ(b.colour_move, 1);
-  EXPECT_EQ(search_state.key_history.game_key_last, 0);
+  EXPECT_EQ(r.history.last, 0);
 }
 
 TEST(HostileLines, CarriageReturnIsAnOrdinaryCharacter) {
@@ -280,9 +283,10 @@ TEST(HostileLines, CarriageReturnIsAnOrdinaryCharacter) {
   EXPECT_NE(uci.output.find("uciok \n" + std::string(READYOK)), std::string::npos);
 
   Bitboard b;
-  EXPECT_EQ(run_session("position startpos moves e2e4\r\n", &b).output, MOVES_ERROR);
+  const SessionResult r = run_session("position startpos moves e2e4\r\n", &b);
+  EXPECT_EQ(r.output, MOVES_ERROR);
   EXPECT_EQ(b.colour_move, 1);
-  EXPECT_EQ(search_state.key_history.game_key_last, 1);
+  EXPECT_EQ(r.history.last, 1);
 
   EXPECT_EQ(run_session("quit\r\nisready\n").status, 1);
   EXPECT_EQ(run_session("stop\r\n").output, UNKNOWN);
@@ -410,31 +414,31 @@ TEST(HostileGo, NegativeTimesThatDivideToMinusOneStillEndTheSearch) {
 class HostileSearch : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_engine();
+    reset_process_tables();
     OutputCapture quiet;
-    clear_board(board);
-    dispatch_command(board, "uci", 3);
+    dispatch_command(valmo, "uci", 3);
   }
   // Sets up the position as a search would find it at any ply: material counted, the path
   // holding distinct keys so that nothing looks like a repetition.
   void set(const char* fen) {
     OutputCapture quiet;
     const std::string line = std::string("position fen ") + fen;
-    dispatch_command(board, line.data(), line.size());
+    dispatch_command(valmo, line.data(), line.size());
     ASSERT_EQ(quiet.take(), "");
     compute_material(board);
-    search_state.stop_search = 0;
-    search_state.poll_count = 0;
-    for (unsigned i = 0; i < MAX_PLY; ++i) search_state.key_history.path_key[i] = i;
+    engine.search.stop_search = 0;
+    engine.search.poll_count = 0;
+    for (unsigned i = 0; i < MAX_PLY; ++i) engine.search.key_history.path_key[i] = i;
   }
   int32_t search_at(uint8_t ply) {
-    search_state.key_history.path_key[ply] = board.hash_key;
+    engine.search.key_history.path_key[ply] = board.hash_key;
     const Node node{255, ply, 0, true, false, false};
-    return board.colour_move ? search_white(search_state, board, -INFINITE_SCORE, INFINITE_SCORE, node)
-                             : search_black(search_state, board, -INFINITE_SCORE, INFINITE_SCORE, node);
+    return board.colour_move ? search_white(engine.search, board, -INFINITE_SCORE, INFINITE_SCORE, node)
+                             : search_black(engine.search, board, -INFINITE_SCORE, INFINITE_SCORE, node);
   }
-  void TearDown() override { reset_engine(); }
-  Bitboard board;
+  ValmoEngine valmo;
+  Engine& engine = valmo.engine;
+  Bitboard& board = engine.board;
 };
 
 // The per-ply records hold 101 entries: ply 100 is a horizon, where quiescence stands pat, so a
@@ -443,8 +447,8 @@ TEST_F(HostileSearch, Ply100IsAHorizonAndAStandPat) {
   set("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
   const Bitboard before = board;
   const int32_t stand_pat = static_score(board);
-  EXPECT_GT(quiescence_white(search_state, board, -INFINITE_SCORE, INFINITE_SCORE, 1, true), stand_pat);
-  EXPECT_EQ(quiescence_white(search_state, board, -INFINITE_SCORE, INFINITE_SCORE, 100, true), stand_pat);
+  EXPECT_GT(quiescence_white(engine.search, board, -INFINITE_SCORE, INFINITE_SCORE, 1, true), stand_pat);
+  EXPECT_EQ(quiescence_white(engine.search, board, -INFINITE_SCORE, INFINITE_SCORE, 100, true), stand_pat);
   EXPECT_EQ(search_at(100), stand_pat);
   // One ply before it the node still searches: the queen falls.
   EXPECT_GT(search_at(99), stand_pat);
@@ -459,7 +463,7 @@ TEST_F(HostileSearch, ChecksNearPly100StayInsideTheRecords) {
     SCOPED_TRACE(int(ply));
     search_at(ply);
     EXPECT_TRUE(same_position(board, before));
-    EXPECT_LE(search_state.pv_lines.best_line.length, MAX_PLY);
+    EXPECT_LE(engine.search.pv_lines.best_line.length, MAX_PLY);
   }
 }
 

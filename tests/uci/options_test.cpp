@@ -56,7 +56,7 @@ TEST_F(StandardOptionsTest, SetoptionFollowsTheTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     StandardOptions options;
-    set_standard_option(options, c.line);
+    set_standard_option(options, engine.table, c.line);
     EXPECT_EQ(output.take(), c.answer);
     EXPECT_EQ(options.lines, c.lines);
     EXPECT_EQ(options.move_overhead_ms, c.overhead);
@@ -80,9 +80,9 @@ TEST_F(StandardOptionsTest, TheHandshakeListsTheTable) {
 
 TEST_F(StandardOptionsTest, ClearHashEmptiesTheTable) {
   talk({"position startpos", "go depth 5"});
-  auto stored = [] {
+  auto stored = [this] {
     size_t n = 0;
-    for (uint64_t i = 0; i <= hash_table.index_mask; ++i) n += hash_table.p_hash_moves[i].move_lock != 0;
+    for (uint64_t i = 0; i <= engine.table.index_mask; ++i) n += engine.table.p_hash_moves[i].move_lock != 0;
     return n;
   };
   ASSERT_GT(stored(), 0u);
@@ -194,7 +194,7 @@ TEST_F(StandardOptionsTest, MultiPvOneIsTheSearchWithoutItAndTheTableKeepsTheFir
   ASSERT_GE(lines.size(), 4u);
   const std::string first = lines[lines.size() - 4].pv.at(0);
   compute_hash_key(board);
-  const HashEntry& e = hash_table.p_hash_moves[board.hash_key & hash_table.index_mask];
+  const HashEntry& e = engine.table.p_hash_moves[board.hash_key & engine.table.index_mask];
   ASSERT_EQ(e.move_lock, uint32_t(board.hash_key >> 32));
   TextLine text;
   append_move(text, e.move);

@@ -27,7 +27,7 @@ constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w
 struct Outcome {
   std::string output;
   Bitboard board;
-  KeyHistory history;  // taken right after the session, before anything else runs one
+  GameHistory history;
 };
 
 Outcome run(const std::string& input) {
@@ -35,7 +35,7 @@ Outcome run(const std::string& input) {
   const testing::SessionResult r = testing::run_session(input, &o.board);
   EXPECT_EQ(r.status, 0) << input;
   o.output = r.output;
-  o.history = search_state.key_history;
+  o.history = r.history;
   return o;
 }
 
@@ -85,14 +85,14 @@ TEST(Position, EveryLineNotBeginningWithPositionFenGivesTheStartPosition) {
     const Outcome o = run("position fen 4k3/8/8/8/8/8/8/4K3 b - - 0 1\n" + std::string(line) + "\n");
     EXPECT_EQ(o.output, "") << line;
     EXPECT_EQ(differences(o.board, start.board), "") << line;
-    EXPECT_EQ(o.history.game_key_last, 0) << line;
-    EXPECT_EQ(o.history.game_key[0], start.board.hash_key) << line;
-    EXPECT_EQ(o.history.game_key[1], 1u) << line;
+    EXPECT_EQ(o.history.last, 0) << line;
+    EXPECT_EQ(o.history.keys[0], start.board.hash_key) << line;
+    EXPECT_EQ(o.history.keys[1], 1u) << line;
   }
   // The move list is looked for in the line also when the start position is used.
   const Outcome moved = run("position xyz moves e2e4\n");
   EXPECT_EQ(moved.board.white_name_from_coord[square_of("e4")], PAWN);
-  EXPECT_EQ(moved.history.game_key_last, 1);
+  EXPECT_EQ(moved.history.last, 1);
 }
 
 TEST(Position, GameKeysAfterTwoMoves) {
@@ -100,18 +100,18 @@ TEST(Position, GameKeysAfterTwoMoves) {
   EXPECT_EQ(o.board.black_name_from_coord[square_of("e5")], PAWN);
   EXPECT_EQ(o.board.black_name_from_coord[square_of("e7")], NO_PIECE);
   EXPECT_EQ(o.board.colour_move, 1);
-  EXPECT_EQ(o.history.game_key_last, 2);
-  EXPECT_EQ(o.history.game_key[0], key_of(START_FEN));
-  EXPECT_EQ(o.history.game_key[1], key_of("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"));
-  EXPECT_EQ(o.history.game_key[2], key_of("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2"));
-  EXPECT_EQ(o.history.game_key[2], o.board.hash_key);
-  EXPECT_EQ(o.history.game_key[3], 3u);
-  EXPECT_EQ(o.history.game_key[999], 999u);
+  EXPECT_EQ(o.history.last, 2);
+  EXPECT_EQ(o.history.keys[0], key_of(START_FEN));
+  EXPECT_EQ(o.history.keys[1], key_of("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"));
+  EXPECT_EQ(o.history.keys[2], key_of("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2"));
+  EXPECT_EQ(o.history.keys[2], o.board.hash_key);
+  EXPECT_EQ(o.history.keys[3], 3u);
+  EXPECT_EQ(o.history.keys[999], 999u);
 
   // A new position command starts the history again.
   const Outcome again = run("uci\nposition startpos moves e2e4 e7e5\nposition startpos moves d2d4\n");
-  EXPECT_EQ(again.history.game_key_last, 1);
-  EXPECT_EQ(again.history.game_key[2], 2u);
+  EXPECT_EQ(again.history.last, 1);
+  EXPECT_EQ(again.history.keys[2], 2u);
 }
 
 TEST(Position, PromotionLetters) {
@@ -135,7 +135,7 @@ TEST(Position, PromotionLetters) {
     EXPECT_EQ(o.board.white_name_from_coord[square_of(c.square)], c.type) << c.command;
     EXPECT_EQ(o.board.white_piece[PAWN], c.type ? 0u : o.board.white_piece[PAWN]) << c.command;
     EXPECT_EQ(o.board.colour_move, c.type ? 0 : 1) << c.command;
-    EXPECT_EQ(o.history.game_key_last, 1) << c.command;
+    EXPECT_EQ(o.history.last, 1) << c.command;
   }
 }
 
@@ -183,19 +183,19 @@ TEST(Position, MoveListReplay) {
     const Outcome expected = run(std::string("uci\n") + c.same_as + "\n");
     EXPECT_EQ(o.output.substr(o.output.find("uciok \n") + 7), repeat(MOVES_ERROR, c.warnings)) << c.command;
     EXPECT_EQ(differences(o.board, expected.board, true), "") << c.command;
-    EXPECT_EQ(o.history.game_key_last, c.game_key_last) << c.command;
-    EXPECT_EQ(o.history.game_key[c.game_key_last], o.board.hash_key) << c.command;
-    EXPECT_EQ(o.history.game_key[c.game_key_last + 1], uint64_t(c.game_key_last + 1)) << c.command;
+    EXPECT_EQ(o.history.last, c.game_key_last) << c.command;
+    EXPECT_EQ(o.history.keys[c.game_key_last], o.board.hash_key) << c.command;
+    EXPECT_EQ(o.history.keys[c.game_key_last + 1], uint64_t(c.game_key_last + 1)) << c.command;
   }
 }
 
 TEST(Position, RefusedMovesStillStoreAKey) {
   const Outcome o = run("uci\nposition startpos moves e2e5 e7e5 e2e4\n");
   const uint64_t start = key_of(START_FEN);
-  EXPECT_EQ(o.history.game_key[0], start);
-  EXPECT_EQ(o.history.game_key[1], start);
-  EXPECT_EQ(o.history.game_key[2], start);
-  EXPECT_EQ(o.history.game_key[3], key_of("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"));
+  EXPECT_EQ(o.history.keys[0], start);
+  EXPECT_EQ(o.history.keys[1], start);
+  EXPECT_EQ(o.history.keys[2], start);
+  EXPECT_EQ(o.history.keys[3], key_of("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"));
 }
 
 // The count of replayed moves is 8-bit: the 256th move's key goes to entry 0 again.
@@ -204,18 +204,18 @@ TEST(Position, MoveCounterWrapsAfter256Moves) {
   const std::string moves256 = "position startpos moves e2e4 e7e5" + shuffle + " b1c3 b8c6";
   const Outcome o = run("uci\n" + moves256 + "\n");
   EXPECT_EQ(o.output.substr(o.output.find("uciok \n") + 7), "");
-  EXPECT_EQ(o.history.game_key_last, 0);
+  EXPECT_EQ(o.history.last, 0);
   const uint64_t after256 = key_of("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/2N5/PPPP1PPP/R1BQKBNR w KQkq - 0 1");
   EXPECT_EQ(o.board.hash_key, after256);
-  EXPECT_EQ(o.history.game_key[0], after256);
-  EXPECT_EQ(o.history.game_key[1], key_of("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"));
-  EXPECT_EQ(o.history.game_key[255], key_of("rnbqkbnr/pppp1ppp/8/4p3/4P3/2N5/PPPP1PPP/R1BQKBNR b KQkq - 0 1"));
-  EXPECT_EQ(o.history.game_key[256], 256u);
+  EXPECT_EQ(o.history.keys[0], after256);
+  EXPECT_EQ(o.history.keys[1], key_of("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"));
+  EXPECT_EQ(o.history.keys[255], key_of("rnbqkbnr/pppp1ppp/8/4p3/4P3/2N5/PPPP1PPP/R1BQKBNR b KQkq - 0 1"));
+  EXPECT_EQ(o.history.keys[256], 256u);
 
   const Outcome more = run("uci\n" + moves256 + " g1f3\n");
-  EXPECT_EQ(more.history.game_key_last, 1);
-  EXPECT_EQ(more.history.game_key[0], after256);
-  EXPECT_EQ(more.history.game_key[1], key_of("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R b KQkq - 0 1"));
+  EXPECT_EQ(more.history.last, 1);
+  EXPECT_EQ(more.history.keys[0], after256);
+  EXPECT_EQ(more.history.keys[1], key_of("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R b KQkq - 0 1"));
 }
 
 TEST(Position, FenFields) {
@@ -296,10 +296,10 @@ TEST(Position, UnusableFenLeavesEverythingAsItWas) {
     const Outcome o = run("uci\nposition startpos moves e2e4\n" + line + "\n");
     EXPECT_EQ(o.output.substr(o.output.find("uciok \n") + 7), FEN_ERROR) << line;
     EXPECT_EQ(differences(o.board, before.board), "") << line;
-    EXPECT_EQ(o.history.game_key_last, 1) << line;
-    EXPECT_EQ(o.history.game_key[0], before.history.game_key[0]) << line;
-    EXPECT_EQ(o.history.game_key[1], before.history.game_key[1]) << line;
-    EXPECT_EQ(o.history.game_key[2], 2u) << line;
+    EXPECT_EQ(o.history.last, 1) << line;
+    EXPECT_EQ(o.history.keys[0], before.history.keys[0]) << line;
+    EXPECT_EQ(o.history.keys[1], before.history.keys[1]) << line;
+    EXPECT_EQ(o.history.keys[2], 2u) << line;
   }
   // Their usable neighbours are accepted.
   const char* const good[] = {

@@ -57,6 +57,33 @@ TEST(StandardGo, TheLineGivesItsLimits) {
   }
 }
 
+// The go line is read word by word: runs of blanks between a keyword and its value, tabs, and
+// words that only contain a keyword do not change what the line asks.
+TEST(StandardGo, KeywordsAreWholeWordsAndTheirValuesTheWordsAfterThem) {
+  struct Case {
+    const char* line;
+    double wtime, btime;
+    int32_t depth;
+    bool ponder;
+  };
+  const Case cases[] = {
+      {"go  wtime  60000  btime  50000", 60, 50, -1, false},
+      {"go\twtime\t2000\tbtime\t1000\tdepth\t4", 2, 1, 4, false},
+      {"go wtime 3000 btime 3000 searchmoves e2e4 d2d4 depth 2", 3, 3, 2, false},
+      {"go ponderous wtime 1000 btime 1000", 1, 1, -1, false},
+      {"go wtime", 0, -1, -1, false},  // a keyword at the end reads 0
+      {"go wtime 4000 btime 2000 wtime 1000 depth 3 depth 9", 4, 2, 3, false},  // the first of two counts
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const GoLimits g = parse_standard_go_limits(c.line, std::char_traits<char>::length(c.line));
+    EXPECT_EQ(g.wtime, c.wtime);
+    EXPECT_EQ(g.btime, c.btime);
+    EXPECT_EQ(g.depth, c.depth);
+    EXPECT_EQ(g.ponder, c.ponder);
+  }
+}
+
 TEST(StandardGo, ANodeLimitAloneHasNoTimeLimit) {
   GoLimits g = parse_standard_go_limits("go nodes 100", 12);
   Allotment a = allot(g, 1, 0);
@@ -111,20 +138,23 @@ TEST(StandardGo, TheTimePlanRunsOnTheWallLessTheMoveOverhead) {
     SCOPED_TRACE(c.line);
     GoLimits g = parse_standard_go_limits(c.line, std::char_traits<char>::length(c.line));
     g.move_overhead = c.overhead_ms / 1000.0;
-    const TimePlan plan = plan_time(g, c.colour_move, 0);
-    EXPECT_EQ(plan.allotment.depth_limit, g.depth_given() ? uint8_t(g.depth) : 50) << "the depth stays a limit";
-    EXPECT_EQ(plan.allotment.timed, c.timed);
+    const TimePlan plan = plan_standard_time(g, c.colour_move, 0);
+    EXPECT_EQ(search_request(g, plan, c.colour_move, 0).depth, g.depth_given() ? uint8_t(g.depth) : 50)
+        << "the depth stays a limit";
+    EXPECT_EQ(plan.timed, c.timed);
+    EXPECT_TRUE(plan.on_wall);
     if (c.timed) {
-      EXPECT_NEAR(plan.allotment.time_budget, c.budget, 1e-9);
+      EXPECT_NEAR(plan.budget, c.budget, 1e-9);
     }
     EXPECT_NEAR(double(plan.deadline_micros), double(c.deadline), 1.0);
     EXPECT_LE(plan.in_search_limit, 0.0) << "no processor-time limit: the deadline is on the wall";
   }
   // valmo: the same clocks in processor time, no delay, the half-clock cap on the wall.
   const char* line = "go wtime 2000 btime 2000 winc 100 binc 100";
-  const TimePlan own = plan_time(parse_go_limits(line, std::char_traits<char>::length(line)), 1, 0);
-  EXPECT_NEAR(own.allotment.time_budget, 0.041666666667, 1e-9);  // (0.1 + 2 / 80) / 3
-  EXPECT_NEAR(own.in_search_limit, 0.833333333333, 1e-9);         // 20 budgets
+  const TimePlan own = plan_valmo_time(parse_go_limits(line, std::char_traits<char>::length(line)), 1, 0);
+  EXPECT_FALSE(own.on_wall);
+  EXPECT_NEAR(own.budget, 0.041666666667, 1e-9);           // (0.1 + 2 / 80) / 3
+  EXPECT_NEAR(own.in_search_limit, 0.833333333333, 1e-9);  // 20 budgets
   EXPECT_EQ(own.deadline_micros, 1000000);
 }
 

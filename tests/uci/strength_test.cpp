@@ -14,6 +14,7 @@
 #include "rules.h"
 #include "search_fixture.h"
 #include "uci/command_loop.h"
+#include "uci/limits.h"
 #include "uci/standard_loop.h"
 #include "uci/strength.h"
 

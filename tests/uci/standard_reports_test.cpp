@@ -8,7 +8,7 @@
 #include <string>
 
 #include "board/types.h"
-#include "deepening/reports.h"
+#include "uci/reports.h"
 #include "deepening/self_test.h"
 #include "io/conversation.h"
 #include "io/output.h"
@@ -93,10 +93,10 @@ TEST_F(StandardReports, AMismatchedLineIsReportedAsNotices) {
 }
 
 TEST_F(StandardReports, SearchProgressIsTheWholeSearchsNodes) {
-  search_state.completed_nodes = 1000;
-  search_state.root_nodes = 3;
-  search_state.nodes = 40;
-  EXPECT_EQ(search_progress(search_state).nodes, 1043u);
+  engine.search.completed_nodes = 1000;
+  engine.search.root_nodes = 3;
+  engine.search.nodes = 40;
+  EXPECT_EQ(searched_nodes(engine.search), 1043u);
 }
 
 TEST_F(StandardReports, NoticesAreInfoStringLinesAndValmosFormKeepsItsBytes) {

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "board/types.h"
-#include "deepening/reports.h"
+#include "deepening/iterative_deepening.h"
+#include "uci/reports.h"
 #include "io/output.h"
 #include "report_fixture.h"
 #include "search/records.h"
@@ -66,7 +67,7 @@ TEST_F(Reports, ScoreTextIsTheSideToMovesViewAndMateCountsThePlies) {
     TextLine t;
     append_score(t, c.side, c.score, c.length);
     EXPECT_EQ(std::string(t.data(), t.size()), c.expected) << c.score;
-    EXPECT_EQ(is_mate_report(c.side, c.score), c.mate) << c.score;
+    EXPECT_EQ(is_mate_found(c.side, c.score), c.mate) << c.score;
   }
 }
 
@@ -157,10 +158,10 @@ TEST_F(Reports, PerMoveLinesFollowTheEmptyLineRuleAcrossMovesAndDepths) {
       {WHITE, line_of({}, 999000), (uint64_t(1) << 32) + 7, 4, 999000, "info  depth 4 seldepth 0 score mate 0 nodes 7 pv \n"},
   };
   for (const Step& s : steps) {
-    print_root_info(search_state.pv_lines, s.side, s.line, s.nodes, s.depth, s.score);
+    print_root_info(shown, s.side, s.line, s.nodes, s.depth, s.score);
     EXPECT_EQ(output.take(), s.expected) << s.score << " at depth " << int(s.depth);
-    EXPECT_EQ(search_state.pv_lines.last_score, s.score);
-    EXPECT_EQ(search_state.pv_lines.last_depth, s.depth);
+    EXPECT_EQ(shown.last_score, s.score);
+    EXPECT_EQ(shown.last_depth, s.depth);
   }
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 the Valmo developers
-#include "deepening/reports.h"
+#include "uci/reports.h"
 
 #include "io/clock.h"
 #include "io/conversation.h"
@@ -8,8 +8,6 @@
 namespace valmo {
 
 namespace {
-
-constexpr int32_t MATE_REPORT = 900000;  // beyond this a score is reported as a mate
 
 void append_line(TextLine& out, const PvLine& line) {
   for (unsigned i = 0; i < line.length; ++i) append_move(out, line.moves[i]).text(" ");
@@ -38,15 +36,11 @@ void append_standard_head(TextLine& out, Side side, const PvLine& line, uint8_t 
 
 }  // namespace
 
-SearchProgress search_progress(const SearchState& state) {
-  return {searched_nodes(state), (wall_time_micros() - state.guards.go_wall_micros) / 1000};
-}
-
 void append_standard_score(TextLine& out, Side side, int32_t score, uint8_t length) {
   const int32_t s = side == WHITE ? score : -score;
   // The line ends with the mating move: an odd length when the side to move mates.
-  if (s > MATE_REPORT) out.text(" score mate ").number((int(length) + 1) / 2);
-  else if (s < -MATE_REPORT) out.text(" score mate ").number(-(int(length) / 2));
+  if (s > MATE_FOUND) out.text(" score mate ").number((int(length) + 1) / 2);
+  else if (s < -MATE_FOUND) out.text(" score mate ").number(-(int(length) / 2));
   else out.text(" score cp ").number(s);
 }
 
@@ -77,15 +71,10 @@ void print_iteration_info_standard(Side side, const PvLine& line, uint8_t depth,
   out.write();
 }
 
-bool is_mate_report(Side side, int32_t score) {
-  const int32_t s = side == WHITE ? score : -score;
-  return s > MATE_REPORT || s < -MATE_REPORT;
-}
-
 void append_score(TextLine& out, Side side, int32_t score, uint8_t length) {
   const int32_t s = side == WHITE ? score : -score;
-  if (s > MATE_REPORT) out.text(" score mate ").number(length);
-  else if (s < -MATE_REPORT) out.text(" score mate ").number(-int(length));
+  if (s > MATE_FOUND) out.text(" score mate ").number(length);
+  else if (s < -MATE_FOUND) out.text(" score mate ").number(-int(length));
   else out.text(" score cp ").number(s);
 }
 
@@ -96,17 +85,18 @@ void print_currmove(Move move, uint8_t currmovenumber, uint8_t depth) {
   out.write();
 }
 
-void print_root_info(PvLines& pv, Side side, const PvLine& line, uint64_t nodes, uint8_t depth, int32_t score) {
+void print_root_info(RootInfoMemory& shown, Side side, const PvLine& line, uint64_t nodes, uint8_t depth,
+                     int32_t score) {
   TextLine out;
-  if (score == pv.last_score) {
+  if (score == shown.last_score) {
     out.text("\n");
-    if (depth == pv.last_depth) {
+    if (depth == shown.last_depth) {
       out.write();
       return;
     }
   }
-  pv.last_score = score;
-  pv.last_depth = depth;
+  shown.last_score = score;
+  shown.last_depth = depth;
   out.text("info ").text(" depth ").number(depth).text(" seldepth ").number(line.length);
   append_score(out, side, score, line.length);
   out.text(" nodes ").number(int32_t(uint32_t(nodes)));
@@ -134,44 +124,5 @@ void print_iteration_info(Side side, const PvLine& line, uint64_t nps, uint8_t d
   out.text("\n");
   out.write();
 }
-
-namespace {
-
-void valmo_currmove(const SearchState&, Move move, uint8_t currmovenumber, uint8_t depth) {
-  print_currmove(move, currmovenumber, depth);
-}
-
-void valmo_root_move(SearchState& st, Side side, const PvLine& line, uint8_t depth, int32_t score, bool) {
-  print_root_info(st.pv_lines, side, line, st.root_nodes, depth, score);
-}
-
-void valmo_iteration(const SearchState&, const IterationReport& r) {
-  print_iteration_info(r.side_to_move, *r.line, r.nps, r.depth, r.score, r.node_difference);
-}
-
-// GUIs show "info currmove" lines; tournament logs drown in them. The standard form writes them
-// only for moves that are searched (none after a stop) and only after the first second.
-constexpr int64_t CURRMOVE_AFTER_MICROS = 1000000;
-
-void standard_currmove(const SearchState& st, Move move, uint8_t currmovenumber, uint8_t depth) {
-  if (!st.stop_search && wall_time_micros() - st.guards.go_wall_micros >= CURRMOVE_AFTER_MICROS)
-    print_currmove(move, currmovenumber, depth);
-}
-
-// A line when a root move after the first becomes best.
-void standard_root_move(SearchState& st, Side side, const PvLine& line, uint8_t depth, int32_t score, bool improved) {
-  if (improved && st.root_nodes > 1) print_root_info_standard(side, line, search_progress(st), depth, score);
-}
-
-void standard_iteration(const SearchState& st, const IterationReport& r) {
-  print_iteration_info_standard(r.side_to_move, *r.line, r.depth, r.score, search_progress(st), r.lower_bound,
-                                r.multipv);
-}
-
-}  // namespace
-
-const Reporter VALMO_REPORTER{write_plain_notice, valmo_currmove, valmo_root_move, valmo_iteration, false};
-const Reporter STANDARD_REPORTER{write_info_string_notice, standard_currmove, standard_root_move, standard_iteration,
-                                 true};
 
 }  // namespace valmo

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 the Valmo developers
-// The lines a search writes: "info currmove", the per-move and per-iteration "info" lines and
-// "bestmove". Their blanks, double blanks and trailing blanks belong to the protocol.
+// The lines a search's host writes: "info currmove" and the per-move and per-iteration "info"
+// lines, in valmo's form and in the standard one. Their blanks, double blanks and trailing
+// blanks in valmo's form belong to it.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +17,17 @@ namespace valmo {
 
 void print_currmove(Move move, uint8_t currmovenumber, uint8_t depth);
 
+// What valmo's last per-move line showed; a line of the same score and depth is not written
+// again, from one search to the next too.
+struct RootInfoMemory {
+  int32_t last_score = 0;
+  uint8_t last_depth = 0;
+};
+
 // After every legal root move while no stop was requested. `nodes` counts the legal root
-// moves searched so far in the iteration. The score and depth of the last such line are kept
-// in the PV lines' record.
-void print_root_info(PvLines& pv, Side side_to_move, const PvLine& line, uint64_t nodes, uint8_t depth, int32_t score);
+// moves searched so far in the iteration.
+void print_root_info(RootInfoMemory& shown, Side side_to_move, const PvLine& line, uint64_t nodes, uint8_t depth,
+                     int32_t score);
 
 void print_iteration_info(Side side_to_move, const PvLine& line, uint64_t nps, uint8_t depth, int32_t score,
                           uint64_t node_difference);
@@ -30,7 +38,6 @@ struct SearchProgress {
   uint64_t nodes;
   int64_t millis;
 };
-SearchProgress search_progress(const SearchState& state);
 
 // The standard form of the two info lines: "info depth D seldepth S score ... nodes N nps R
 // time T pv ...", single blanks, no empty lines, nps = nodes * 1000 / time. The driver writes
@@ -44,37 +51,6 @@ void print_root_info_standard(Side side_to_move, const PvLine& line, SearchProgr
 void print_iteration_info_standard(Side side_to_move, const PvLine& line, uint8_t depth, int32_t score,
                                    SearchProgress progress, bool lower_bound = false, unsigned multipv = 0);
 
-// What the driver reports of an iteration, one line of it.
-struct IterationReport {
-  Side side_to_move;
-  const PvLine* line;
-  uint8_t depth;
-  int32_t score;          // white's view
-  uint64_t nps;           // of the iteration's processor time (valmo's form)
-  uint64_t node_difference;  // this iteration's nodes less the previous one's (valmo's form)
-  bool lower_bound;       // cut short: the best of the moves it searched
-  unsigned multipv;       // 1, 2, ... when the search keeps several lines, else 0
-};
-
-// The form of the conversation, as the driver meets it: one record of operations, chosen once
-// by the program's loop and handed to the driver for the whole search.
-struct Reporter {
-  NoticeWriter notice;  // self-test findings and warnings
-  // Before a legal root move is searched.
-  void (*currmove)(const SearchState& state, Move move, uint8_t currmovenumber, uint8_t depth);
-  // After a root move whose search returned before any stop; `improved` when it became best.
-  void (*root_move)(SearchState& state, Side side_to_move, const PvLine& line, uint8_t depth, int32_t score,
-                    bool improved);
-  void (*iteration)(const SearchState& state, const IterationReport& report);
-  // The bestmove line is the search's last (a client may stop reading there): the self-test
-  // of its squares goes out before it.
-  bool bestmove_last;
-};
-
-// valmo's own bytes, and the protocol's common form.
-extern const Reporter VALMO_REPORTER;
-extern const Reporter STANDARD_REPORTER;
-
 // " score cp N" or " score mate N", turned to the side to move; the mate number is the
 // number of plies in the printed line.
 void append_score(TextLine& out, Side side_to_move, int32_t score, uint8_t line_length);
@@ -82,8 +58,5 @@ void append_score(TextLine& out, Side side_to_move, int32_t score, uint8_t line_
 // The standard form's score: the same centipawns, a mate in moves of the side that mates,
 // positive when the side to move mates, negative when it is mated.
 void append_standard_score(TextLine& out, Side side_to_move, int32_t score, uint8_t line_length);
-
-// Whether a score printed for the side to move reads as a mate.
-bool is_mate_report(Side side_to_move, int32_t score);
 
 }  // namespace valmo

@@ -8,6 +8,7 @@
 #include "board/legal_move.h"
 #include "board/move_text.h"
 #include "board/movegen.h"
+#include "board/zobrist.h"
 #include "hash/hash.h"
 #include "io/clock.h"
 #include "io/conversation.h"
@@ -16,6 +17,7 @@
 #include "deepening/self_test.h"
 #include "uci/numbers.h"
 #include "uci/search_lines.h"
+#include "uci/wdl.h"
 #include "uci/words.h"
 
 namespace valmo {
@@ -197,19 +199,31 @@ unsigned legal_root_moves(const Bitboard& position, Move* legal) {
   return legal_moves(b, list, legal);
 }
 
+// Whether `move` is in the list and legal for the side to move; the board is played on.
+bool play_listed(Bitboard& b, Move move, MoveUndo& undo) {
+  MoveList list;
+  generate_all(list, b);
+  for (unsigned i = 0; i < list.move_count; ++i)
+    if (list.moves[i] == move) return play_if_legal(b, list, uint8_t(i), undo);
+  return false;
+}
+
 // The bestmove line: the best line's move when it is one of the legal root moves, else (no
 // iteration ran) the first legal one the next iteration would search; "(none)" when there is
-// no legal move (mate or stalemate at the root). The self-test of the best move's squares goes
+// no legal move (mate or stalemate at the root). With a table to look in (valmo-uci's), the
+// reply to ponder on follows when there is one. The self-test of the best move's squares goes
 // out before it when the client may stop reading at the bestmove line, after it otherwise.
 void write_bestmove(const SearchState& st, const SearchResult& r, const Move* legal, unsigned legal_count,
-                    NoticeWriter notice, bool bestmove_last) {
+                    NoticeWriter notice, bool bestmove_last, const Bitboard& root, Hash* ponder_table) {
   const PvLine& line = st.pv_lines.best_line;
   TextLine out;
   out.text("bestmove ");
+  Move played = 0;
   if (legal_count == 0) {
     out.text("(none)");
   } else if (line.length > 0 && contains(legal, legal_count, line.moves[0])) {
-    append_move(out, line.moves[0]);
+    played = line.moves[0];
+    append_move(out, played);
   } else {
     Move first = legal[0];
     for (unsigned i = 0; i < r.search_order.move_count; ++i)
@@ -217,7 +231,12 @@ void write_bestmove(const SearchState& st, const SearchResult& r, const Move* le
         first = r.search_order.moves[i];
         break;
       }
+    played = first;
     append_move(out, first);
+  }
+  if (ponder_table && played != 0) {
+    const Move reply = ponder_reply(root, *ponder_table, played, line);
+    if (reply != 0) append_move(out.text(" ponder "), reply);
   }
   out.text("\n");
   if (bestmove_last) check_best_squares(notice, line.moves[0], st.best_from, st.best_to);
@@ -236,6 +255,20 @@ void choose_weakened(SearchState& st, const SearchResult& r, const GoLimits::Cho
 }
 
 }  // namespace
+
+Move ponder_reply(const Bitboard& board, Hash& table, Move played, const PvLine& line) {
+  Bitboard b = board;
+  MoveUndo undo;
+  if (!play_listed(b, played, undo)) return 0;
+  Move reply = 0;
+  if (line.length >= 2 && line.moves[0] == played) {
+    reply = line.moves[1];
+  } else {
+    compute_hash_key(b);
+    if (!table.p_hash_moves || !table.stored_move(b.hash_key, reply)) return 0;
+  }
+  return play_listed(b, reply, undo) ? reply : 0;
+}
 
 void wait_for_stop(StandardHost& host, bool until_stop, SearchResult& r) {
   for (;;) {
@@ -281,6 +314,8 @@ void standard_go(Engine& engine, const char* line, size_t length, StandardOption
   const SearchRequest request = search_request(g, plan, engine.board.colour_move, engine.history.last);
   const unsigned wanted = g.lines < 1 ? 1 : g.lines > MAX_LINES ? MAX_LINES : g.lines;
   StandardHost host{engine.table, go_micros, g.shown_lines > 0 && g.shown_lines < wanted ? g.shown_lines : wanted, {}};
+  host.shows_wdl = options.show_wdl;
+  host.material = material_count(engine.board);
   SearchResult result;
   iterative_deepening(engine, request, host.record(), result);
 
@@ -295,7 +330,8 @@ void standard_go(Engine& engine, const char* line, size_t length, StandardOption
     legal_count = g.root_move_count;
     for (unsigned i = 0; i < legal_count; ++i) legal[i] = g.root_moves[i];
   }
-  write_bestmove(engine.search, result, legal, legal_count, write_info_string_notice, true);
+  write_bestmove(engine.search, result, legal, legal_count, write_info_string_notice, true, engine.board,
+                 &engine.table);
 }
 
 void parse_go(Engine& engine, RootInfoMemory& shown, const char* line, size_t length) {
@@ -314,7 +350,7 @@ void parse_go(Engine& engine, RootInfoMemory& shown, const char* line, size_t le
   ValmoHost host{engine.table, shown, {}};
   SearchResult result;
   iterative_deepening(engine, request, host.record(), result);
-  write_bestmove(engine.search, result, legal, legal_count, write_plain_notice, false);
+  write_bestmove(engine.search, result, legal, legal_count, write_plain_notice, false, engine.board, nullptr);
 }
 
 }  // namespace valmo

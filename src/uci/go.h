@@ -44,6 +44,11 @@ void standard_go(Engine& engine, const char* line, size_t length, StandardOption
 // limit of their own (nodes, depth, a mate) does not end them: only a stop from the input, or
 // the ponderhit that makes a pondering search its own, does. Reads lines, answered as during
 // the search, until one of those; returns at the end of the input too.
+// The reply to `played` that a front end may ponder on: the line's second move when the line
+// begins with `played`, otherwise the table's move for the position after it; 0 when that
+// reply is missing or not legal there.
+Move ponder_reply(const Bitboard& board, Hash& table, Move played, const PvLine& line);
+
 void wait_for_stop(StandardHost& host, bool until_stop, SearchResult& result);
 
 // A weakened search on the clocks names its move no sooner than `micros` after its plan's

@@ -22,15 +22,18 @@ void append_standard_line(TextLine& out, const PvLine& line) {
 
 // "info depth D seldepth S score ... nodes N nps R time T"
 void append_standard_head(TextLine& out, Side side, const PvLine& line, uint8_t depth, int32_t score,
-                          SearchProgress p, bool lower_bound = false, unsigned multipv = 0) {
+                          SearchProgress p, bool lower_bound = false, unsigned multipv = 0,
+                          const WinDrawLoss* wdl = nullptr) {
   out.text("info");
   if (multipv > 0) out.text(" multipv ").number(int32_t(multipv));
   out.text(" depth ").number(depth).text(" seldepth ").number(line.length);
   append_standard_score(out, side, score, line.length);
+  if (wdl) out.text(" wdl ").number(wdl->win).text(" ").number(wdl->draw).text(" ").number(wdl->loss);
   if (lower_bound) out.text(" lowerbound");
   const uint64_t millis = p.millis > 0 ? uint64_t(p.millis) : 0;
   out.text(" nodes ").unsigned_number(p.nodes);
   out.text(" nps ").unsigned_number(p.nodes * 1000 / (millis > 0 ? millis : 1));
+  if (p.hashfull >= 0) out.text(" hashfull ").number(p.hashfull);
   out.text(" time ").unsigned_number(millis);
 }
 
@@ -44,9 +47,10 @@ void append_standard_score(TextLine& out, Side side, int32_t score, uint8_t leng
   else out.text(" score cp ").number(s);
 }
 
-void print_root_info_standard(Side side, const PvLine& line, SearchProgress progress, uint8_t depth, int32_t score) {
+void print_root_info_standard(Side side, const PvLine& line, SearchProgress progress, uint8_t depth, int32_t score,
+                              const WinDrawLoss* wdl) {
   TextLine out;
-  append_standard_head(out, side, line, depth, score, progress);
+  append_standard_head(out, side, line, depth, score, progress, false, 0, wdl);
   const int64_t kept = line.score_move, value = score;
   if (kept == value || kept == -value) {
     append_standard_line(out, line);
@@ -63,9 +67,10 @@ void print_root_info_standard(Side side, const PvLine& line, SearchProgress prog
 }
 
 void print_iteration_info_standard(Side side, const PvLine& line, uint8_t depth, int32_t score,
-                                   SearchProgress progress, bool lower_bound, unsigned multipv) {
+                                   SearchProgress progress, bool lower_bound, unsigned multipv,
+                                   const WinDrawLoss* wdl) {
   TextLine out;
-  append_standard_head(out, side, line, depth, score, progress, lower_bound, multipv);
+  append_standard_head(out, side, line, depth, score, progress, lower_bound, multipv, wdl);
   append_standard_line(out, line);
   out.text("\n");
   out.write();

@@ -12,6 +12,7 @@
 #include "io/conversation.h"
 #include "io/output.h"
 #include "search/records.h"
+#include "uci/wdl.h"
 
 namespace valmo {
 
@@ -33,23 +34,27 @@ void print_iteration_info(Side side_to_move, const PvLine& line, uint64_t nps, u
                           uint64_t node_difference);
 
 // The figures the standard form's lines carry beside the search's own: the nodes of the whole
-// search so far and the wall time since the go line was read.
+// search so far, the wall time since the go line was read and how full the table is (per
+// mille; below 0: not shown).
 struct SearchProgress {
   uint64_t nodes;
   int64_t millis;
+  int32_t hashfull = -1;
 };
 
 // The standard form of the two info lines: "info depth D seldepth S score ... nodes N nps R
-// time T pv ...", single blanks, no empty lines, nps = nodes * 1000 / time. The driver writes
-// the per-move line when a root move after the first becomes best, the iteration line after
-// every iteration.
+// hashfull H time T pv ...", single blanks, no empty lines, nps = nodes * 1000 / time. The
+// driver writes the per-move line when a root move after the first becomes best, the
+// iteration line after every iteration. An estimate, when given, follows the score as
+// " wdl W D L".
 void print_root_info_standard(Side side_to_move, const PvLine& line, SearchProgress progress, uint8_t depth,
-                              int32_t score);
+                              int32_t score, const WinDrawLoss* wdl = nullptr);
 // A cut-short iteration's score is that of its best searched move: a lower bound of the
 // iteration's, marked " lowerbound" after the score. With several lines an iteration, each
 // names its place (" multipv K" after "info"; 0: a single line, no such field).
 void print_iteration_info_standard(Side side_to_move, const PvLine& line, uint8_t depth, int32_t score,
-                                   SearchProgress progress, bool lower_bound = false, unsigned multipv = 0);
+                                   SearchProgress progress, bool lower_bound = false, unsigned multipv = 0,
+                                   const WinDrawLoss* wdl = nullptr);
 
 // " score cp N" or " score mate N", turned to the side to move; the mate number is the
 // number of plies in the printed line.

@@ -72,7 +72,14 @@ void valmo_iteration(void*, const IterationReport& r) {
 constexpr int64_t CURRMOVE_AFTER_MICROS = 1000000;
 
 SearchProgress progress(const StandardHost& host, uint64_t nodes) {
-  return {nodes, (wall_time_micros() - host.go_micros) / 1000};
+  return {nodes, (wall_time_micros() - host.go_micros) / 1000, int32_t(host.table.hashfull())};
+}
+
+// The estimate of a score (white's view) for the side to move, when the lines carry one.
+const WinDrawLoss* estimate(const StandardHost& host, Side side, int32_t score, WinDrawLoss& out) {
+  if (!host.shows_wdl) return nullptr;
+  out = wdl_from(side == WHITE ? score : -score, host.material);
+  return &out;
 }
 
 void standard_currmove(void* context, const CurrentMoveReport& r) {
@@ -84,16 +91,20 @@ void standard_currmove(void* context, const CurrentMoveReport& r) {
 // A line when a root move after the first becomes best.
 void standard_root_move(void* context, const RootMoveReport& r) {
   const StandardHost& host = *static_cast<StandardHost*>(context);
+  WinDrawLoss wdl;
   if (r.improved && r.root_nodes > 1)
-    print_root_info_standard(r.side_to_move, *r.line, progress(host, r.searched_nodes), r.depth, r.score);
+    print_root_info_standard(r.side_to_move, *r.line, progress(host, r.searched_nodes), r.depth, r.score,
+                             estimate(host, r.side_to_move, r.score, wdl));
 }
 
 // Each line names its place when more than one is shown.
 void standard_iteration(void* context, const IterationReport& r) {
   const StandardHost& host = *static_cast<StandardHost*>(context);
   if (r.index >= host.shown_lines) return;
+  WinDrawLoss wdl;
   print_iteration_info_standard(r.side_to_move, *r.line, r.depth, r.score, progress(host, r.searched_nodes),
-                                r.lower_bound, host.shown_lines > 1 ? r.index + 1 : 0);
+                                r.lower_bound, host.shown_lines > 1 ? r.index + 1 : 0,
+                                estimate(host, r.side_to_move, r.score, wdl));
 }
 
 }  // namespace

@@ -53,6 +53,9 @@ struct StandardHost {
   int64_t go_micros;
   unsigned shown_lines;
   CommandLine line;
+  // UCI_ShowWDL: the lines carry the estimate for the material on the board at the root.
+  bool shows_wdl = false;
+  unsigned material = 0;
   SearchHost record();
 };
 

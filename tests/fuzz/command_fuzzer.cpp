@@ -431,12 +431,23 @@ void check_standard_search(const StandardOptions& o, Bitboard& b, const Bitboard
   if (at == std::string::npos || (at > 0 && output[at - 1] != '\n') || output.find('\n', at) != output.size() - 1)
     finding("valmo-uci's search output does not end in a bestmove line", line);
   if (output.find("bestmove ") != at) finding("more than one bestmove line", line);
-  const std::string move = output.substr(at + 9, output.size() - 1 - at - 9);
+  const std::string named = output.substr(at + 9, output.size() - 1 - at - 9);
+  const size_t blank = named.find(' ');
+  const std::string move = named.substr(0, blank);
   check_named_move(b, move, line);
   const bool may_choose = o.limit_strength && strength_level(o.elo).lines > 1;
   const std::string best_line = last_line_move("info ", " multipv ");
   const std::string first_line = last_line_move("info multipv 1 ");
   check_reported_move(move, may_choose ? std::string() : !best_line.empty() ? best_line : first_line, line);
+  if (blank == std::string::npos) return;
+  // " ponder P": a reply legal after the move.
+  if (named.compare(blank, 8, " ponder ") != 0) {
+    finding("bestmove's move is followed by something other than a ponder move", line);
+    return;
+  }
+  if (auto position = rules::Position::from_fen(fen_of(b)); position && rules::play(*position, move) &&
+                                                           !rules::is_legal(*position, named.substr(blank + 8)))
+    finding("the ponder move is not legal after the bestmove", line);
 }
 
 void run(Dialect dialect, const uint8_t* data, size_t size) {

@@ -112,6 +112,14 @@ std::vector<MultiLine> multi_lines(const std::string& output) {
   return out;
 }
 
+// Whether the output's bestmove line names the line's move, and its reply as the move to ponder
+// on when the line has one (a line of one move may still name the table's reply).
+bool names_line(const std::string& output, const MultiLine& l) {
+  const std::string head = "bestmove " + l.pv.at(0);
+  if (l.pv.size() > 1) return output.find(head + " ponder " + l.pv[1] + "\n") != std::string::npos;
+  return output.find(head + "\n") != std::string::npos || output.find(head + " ponder ") != std::string::npos;
+}
+
 // A score's text as a number that orders them: mates beyond every centipawn figure.
 long order_of(const std::string& score) {
   const long n = std::stol(score.substr(score.find(' ') + 1));
@@ -175,14 +183,16 @@ TEST_F(StandardOptionsTest, MultiPvGivesItsLinesBestFirst) {
     if (*c.first_score) {
       EXPECT_EQ(first->score, c.first_score);
     }
-    EXPECT_NE(out.find("bestmove " + first->pv[0] + "\n"), std::string::npos) << out;
+    EXPECT_TRUE(names_line(out, *first)) << out;
   }
 }
 
 // With MultiPV 1 the search is the search without the option; with more lines, the table keeps
 // the first line's move for the root, so that the next search starts with it.
 TEST_F(StandardOptionsTest, MultiPvOneIsTheSearchWithoutItAndTheTableKeepsTheFirstLine) {
-  auto without_time = [](std::string s) { return std::regex_replace(s, std::regex(" nps \\d+ time \\d+"), ""); };
+  auto without_time = [](std::string s) {
+    return std::regex_replace(s, std::regex(" nps \\d+ hashfull \\d+ time \\d+"), "");
+  };
   fresh();
   const std::string plain = talk({"position startpos moves e2e4 e7e5", "go depth 7"});
   fresh();
@@ -250,7 +260,7 @@ TEST_F(StandardOptionsTest, AStopAmongTheLinesReportsEveryLineAtItsLastDepth) {
       EXPECT_EQ(reported->lower_bound, l.lower_bound) << out;
       EXPECT_EQ(reported->pv, l.pv) << out;
     }
-    EXPECT_NE(out.find("bestmove " + last[0].pv.at(0) + "\n"), std::string::npos) << out;
+    EXPECT_TRUE(names_line(out, last[0])) << out;
     EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
   }
   EXPECT_TRUE(earlier_depths_seen) << "no stop fell before an iteration's last line";
@@ -260,7 +270,7 @@ TEST_F(StandardOptionsTest, AStopAmongTheLinesReportsEveryLineAtItsLastDepth) {
 TEST_F(StandardOptionsTest, SearchmovesWithoutALegalMoveSearchesAllMoves) {
   const std::string out = talk({"position startpos", "go depth 2 searchmoves e2e5 a1a1"});
   EXPECT_EQ(out.rfind("info string searchmoves names no legal move: all moves are searched\n", 0), 0u) << out;
-  EXPECT_NE(out.find("bestmove b1c3\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("bestmove b1c3 ponder "), std::string::npos) << out;
 }
 
 }  // namespace

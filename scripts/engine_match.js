@@ -4,9 +4,9 @@
 // xboard protocol for engines that only speak that), with chess.js as the referee.
 //
 //   node scripts/engine_match.js --chessjs DIR --games N --concurrency C --cpus LIST
-//        [--spread] [--tc BASE+INC] [--out DIR] [--seed S] [--max-plies P]
-//        --engine NAME PATH [--proto uci|xboard] [--option 'Name=Value']...
-//        --engine NAME PATH [--proto uci|xboard] [--option 'Name=Value']...
+//        [--spread] [--tc BASE+INC] [--out DIR] [--seed S] [--max-plies P] [--positions]
+//        --engine NAME PATH [--proto uci|xboard] [--ponder] [--option 'Name=Value']...
+//        --engine NAME PATH [--proto uci|xboard] [--ponder] [--option 'Name=Value']...
 //
 // DIR is a folder where chess.js is installed (npm install chess.js), i.e. DIR/node_modules/
 // chess.js or the package folder itself. The first engine is the one measured: W/D/L and the
@@ -29,6 +29,16 @@
 // machine run it as root under "nice -n -10", so that its own delays (reported at the end)
 // stay out of the engines' times. Exit status 0 when the first engine had no fault, 1
 // otherwise, 2 when the match could not run.
+//
+// A UCI engine given --ponder is run as a GUI runs a pondering engine: "setoption name Ponder
+// value true", and after a "bestmove M ponder P" the position with M and P and "go ponder" with
+// the clocks as they then stand. When the opponent plays P it gets "ponderhit" and its clock
+// runs from there; otherwise "stop", its answer is dropped, and the real move follows as
+// usual. The hits, misses and the time a stopped ponder search took to answer are counted.
+// With --positions, DIR/positions.tsv gets a row for every move of a UCI engine that sent a
+// score: game, engine, ply, material on the board (pawn 1, knight and bishop 3, rook 5,
+// queen 9, both sides), the last score the engine sent for the move (side to move's view,
+// "cp N" or "mate N") and the game's result from the mover's side (1, 0.5, 0).
 'use strict';
 
 const { spawn } = require('node:child_process');
@@ -38,7 +48,7 @@ const path = require('node:path');
 
 function usage(message) {
   if (message) console.error(message);
-  const text = fs.readFileSync(__filename, 'utf8').split('\n').slice(2, 31);
+  const text = fs.readFileSync(__filename, 'utf8').split('\n').slice(2, 40);
   console.error(text.map(line => line.replace(/^\/\/ ?/, '')).join('\n'));
   process.exit(2);
 }
@@ -47,7 +57,7 @@ function usage(message) {
 const args = process.argv.slice(2);
 const conf = {
   chessjs: '', games: 40, concurrency: 4, cpus: '', spread: false, baseMs: 10000, incMs: 100,
-  out: '', seed: 1, maxPlies: 500, engines: [],
+  out: '', seed: 1, maxPlies: 500, positions: false, engines: [],
 };
 for (let i = 0; i < args.length; i++) {
   const a = args[i];
@@ -68,11 +78,13 @@ for (let i = 0; i < args.length; i++) {
     case '--out': conf.out = next(); break;
     case '--seed': conf.seed = parseInt(next(), 10); break;
     case '--max-plies': conf.maxPlies = parseInt(next(), 10); break;
+    case '--positions': conf.positions = true; break;
     case '--engine':
-      conf.engines.push({ name: next(), path: path.resolve(next()), proto: 'uci', options: [] });
+      conf.engines.push({ name: next(), path: path.resolve(next()), proto: 'uci', options: [], ponder: false });
       break;
     case '--proto': last().proto = next(); break;
     case '--option': last().options.push(next()); break;
+    case '--ponder': last().ponder = true; break;
     case '-h': case '--help': usage(); break;
     default: usage(`unknown argument ${a}`);
   }
@@ -205,6 +217,7 @@ function emptyStats() {
   return {
     timeLosses: 0, illegal: 0, crashes: 0, hangs: 0, errorLines: 0, cp0Lines: 0, cp0Jumps: 0,
     moves: 0, worstShare: 0, overHalf: 0, errorSamples: [],
+    ponderStarts: 0, ponderHits: 0, ponderMisses: 0, ponderStopWorstMs: 0, ponderIllegal: 0,
   };
 }
 
@@ -213,6 +226,7 @@ async function startEngine(engineConf, pinTo, log) {
   if (engineConf.proto === 'uci') {
     e.send('uci');
     if (!(await e.expect(l => l.trim() === 'uciok', 10000))) return null;
+    if (engineConf.ponder) e.send('setoption name Ponder value true');
     for (const opt of engineConf.options) {
       const eq = opt.indexOf('=');
       e.send(`setoption name ${opt.slice(0, eq)} value ${opt.slice(eq + 1)}`);
@@ -253,12 +267,28 @@ async function think(e, side, board, history, clocks, stats, xbState) {
   let start;
   let pattern;
   if (e.conf.proto === 'uci') {
-    e.send(history.length ? `position startpos moves ${history.join(' ')}` : 'position startpos');
-    const inc = conf.incMs ? ` winc ${conf.incMs} binc ${conf.incMs}` : '';
-    start = performance.now();
-    const [wtime, btime] = wb.map(ms => Math.max(1, Math.round(ms)));
-    e.send(`go wtime ${wtime} btime ${btime}${inc}`);
     pattern = l => /^bestmove\b/.test(l.trim());
+    const pondered = e.ponderMove;
+    e.ponderMove = null;
+    if (pondered && pondered === history[history.length - 1]) {
+      stats.ponderHits++;
+      start = performance.now();
+      e.send('ponderhit');
+    } else {
+      if (pondered) {
+        // A missed ponder move: the pondering search is stopped and its answer dropped.
+        stats.ponderMisses++;
+        const stopAt = performance.now();
+        e.send('stop');
+        const dropped = await e.expect(pattern, 5000, seen);
+        if (!dropped) { if (e.exited) stats.crashes++; else stats.hangs++; return { fault: e.exited ? 'crash' : 'hang', timeLoss: !e.exited }; }
+        stats.ponderStopWorstMs = Math.max(stats.ponderStopWorstMs, dropped.at - stopAt);
+        scoreLines = [];
+      }
+      e.send(history.length ? `position startpos moves ${history.join(' ')}` : 'position startpos');
+      start = performance.now();
+      e.send(goLine('go', wb));
+    }
   } else {
     for (const m of history.slice(xbState.sent)) e.send(m);
     xbState.sent = history.length;
@@ -290,7 +320,8 @@ async function think(e, side, board, history, clocks, stats, xbState) {
     e.send('force');
     if (/resign/.test(text)) return { fault: 'resign' };
   }
-  const mv = text.split(/\s+/)[1] || '';
+  const words = text.split(/\s+/);
+  const mv = words[1] || '';
   const m = /^([a-h][1-8])([a-h][1-8])([qrbn]?)$/.exec(mv);
   let played = null;
   if (m) {
@@ -301,7 +332,40 @@ async function think(e, side, board, history, clocks, stats, xbState) {
     }
   }
   if (!played) { stats.illegal++; return { fault: 'illegal', move: mv }; }
-  return { move: played.lan, san: played.san, elapsed };
+  const last = scoreLines[scoreLines.length - 1];
+  const score = last === undefined ? null : typeof last === 'number' ? `cp ${last}` : last;
+  return { move: played.lan, san: played.san, elapsed, ponder: words[2] === 'ponder' ? words[3] : null, score };
+}
+
+// "go wtime W btime B [winc I binc I]" after `head`, the clocks in milliseconds (white, black).
+function goLine(head, wb) {
+  const inc = conf.incMs ? ` winc ${conf.incMs} binc ${conf.incMs}` : '';
+  const [wtime, btime] = wb.map(ms => Math.max(1, Math.round(ms)));
+  return `${head} wtime ${wtime} btime ${btime}${inc}`;
+}
+
+// Pawn 1, knight and bishop 3, rook 5, queen 9, both sides.
+function material(board) {
+  const worth = { p: 1, n: 3, b: 3, r: 5, q: 9, k: 0 };
+  let sum = 0;
+  for (const row of board.board()) for (const sq of row) if (sq) sum += worth[sq.type];
+  return sum;
+}
+
+// After engine e played history's last move and named `ponder`, a GUI starts it
+// pondering on that reply when the reply is legal, with the clocks as they now stand.
+function startPondering(e, board, history, ponder, clocks, stats) {
+  if (!e.conf.ponder || e.conf.proto !== 'uci' || !ponder) return;
+  const probe = new Chess(board.fen());
+  let reply = null;
+  const m = /^([a-h][1-8])([a-h][1-8])([qrbn]?)$/.exec(ponder);
+  try { if (m) reply = probe.move({ from: m[1], to: m[2], promotion: m[3] || undefined }); } catch { reply = null; }
+  if (!reply) { stats.ponderIllegal++; e.log(`ponder move ${ponder} is not legal`); return; }
+  if (probe.isGameOver()) return;
+  e.ponderMove = reply.lan;
+  stats.ponderStarts++;
+  e.send(`position startpos moves ${history.concat([reply.lan]).join(' ')}`);
+  e.send(goLine('go ponder', clocks));
 }
 
 // Whether colour could still mate by some series of legal moves: a lone minor piece can when
@@ -353,10 +417,12 @@ async function playGame(number, openingMoves, whiteIndex, pinTo, totals) {
   const clocks = [conf.baseMs, conf.baseMs];
   const xbState = [{ sent: 0 }, { sent: 0 }];
   const faults = [];
+  const scored = [];  // [engine, ply, material, score] of each move with a score
   while (!result) {
     const end = ending(board, history.length);
     if (end) { [result, reason] = end; break; }
     const side = board.turn() === 'w' ? 0 : 1;
+    const before = material(board);
     const r = await think(engines[side], side, board, history, clocks, stats[side], xbState[side]);
     const name = order[side].name;
     if (r.fault) {
@@ -380,7 +446,9 @@ async function playGame(number, openingMoves, whiteIndex, pinTo, totals) {
       break;
     }
     clocks[side] += conf.incMs - r.elapsed;
+    if (r.score) scored.push([order[side].name, history.length, before, r.score]);
     history.push(r.move);
+    startPondering(engines[side], board, history, r.ponder, clocks, stats[side]);
   }
   for (const e of engines) if (e) e.send('quit');
   await new Promise(resolve => setTimeout(resolve, 300));
@@ -399,6 +467,12 @@ async function playGame(number, openingMoves, whiteIndex, pinTo, totals) {
     `[Black "${order[1].name}"]\n[Result "${result}"]\n[Termination "${reason}"]\n` +
     `[TimeControl "${conf.baseMs / 1000}+${conf.incMs / 1000}"]\n\n${text}${result}\n\n`;
   fs.appendFileSync(path.join(conf.out, 'games.pgn'), pgn);
+  if (conf.positions) {
+    const white = result === '1-0' ? 1 : result === '0-1' ? 0 : 0.5;
+    const rows = scored.map(([name, ply, mat, score]) =>
+      `${number}\t${name}\t${ply}\t${mat}\t${score}\t${ply % 2 === 0 ? white : 1 - white}\n`);
+    fs.appendFileSync(path.join(conf.out, 'positions.tsv'), rows.join(''));
+  }
   const plies = history.length;
   return { number, white: order[0].name, black: order[1].name, result, reason, plies, faults };
 }
@@ -460,6 +534,13 @@ async function main() {
       `${s.worstShare.toFixed(2)}, ${s.overHalf} over half the clock + ${SLACK_MS} ms` +
       (conf.engines[k].proto === 'uci' ? `; "ERROR" lines ${s.errorLines}, "score cp 0" lines ` +
         `${s.cp0Lines}, searches ending on cp 0 after another score ${s.cp0Jumps}` : ''));
+    if (conf.engines[k].ponder) {
+      const asked = s.ponderHits + s.ponderMisses;
+      console.log(`${conf.engines[k].name} pondering: ${s.ponderStarts} ponder searches, ` +
+        `${s.ponderHits} hits and ${s.ponderMisses} misses (hit rate ` +
+        `${asked ? (100 * s.ponderHits / asked).toFixed(1) : '-'}%), illegal ponder moves ` +
+        `${s.ponderIllegal}, slowest answer to a stop ${s.ponderStopWorstMs.toFixed(0)} ms`);
+    }
     for (const sample of s.errorSamples) console.log(`  e.g. ${sample}`);
   }
   const longest = stalls.reduce((m, s) => Math.max(m, s.to - s.from), 0);

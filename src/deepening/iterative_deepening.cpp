@@ -171,6 +171,15 @@ void keep_playable_beginning(PvLine& line, Bitboard b) {
   }
 }
 
+// Whether `move` is in the list and legal for the side to move; the board is played on.
+bool play_listed(Bitboard& b, Move move, MoveUndo& undo) {
+  MoveList list;
+  generate_all(list, b);
+  for (unsigned i = 0; i < list.move_count; ++i)
+    if (list.moves[i] == move) return play_if_legal(b, list, uint8_t(i), undo);
+  return false;
+}
+
 int clock_divisor(uint16_t game_key_last) {
   const int divisor = 80 - game_key_last / 2;
   return divisor < 20 ? 20 : divisor;
@@ -224,6 +233,20 @@ TimePlan plan_time(const GoLimits& g, uint8_t colour_move, uint16_t game_key_las
   const double budget = ((colour_move ? g.winc : g.binc) + own / clock_divisor(game_key_last)) / 3.0;
   const int64_t in_search = deadline_micros(budget * 20.0);
   return {{MAX_ITERATION, budget, true}, -1.0, in_search < half_clock ? in_search : half_clock};
+}
+
+Move ponder_reply(const Bitboard& board, Move played, const PvLine& line) {
+  Bitboard b = board;
+  MoveUndo undo;
+  if (!play_listed(b, played, undo)) return 0;
+  Move reply = 0;
+  if (line.length >= 2 && line.moves[0] == played) {
+    reply = line.moves[1];
+  } else {
+    compute_hash_key(b);
+    if (!hash_table.p_hash_moves || !hash_table.stored_move(b.hash_key, reply)) return 0;
+  }
+  return play_listed(b, reply, undo) ? reply : 0;
 }
 
 unsigned choose_line(const int32_t* scores, unsigned count, const GoLimits::Choice& c) {
@@ -398,10 +421,12 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
   const PvLine& line = st.pv_lines.best_line;
   TextLine out;
   out.text("bestmove ");
+  Move played = 0;
   if (legal_count == 0) {
     out.text("(none)");  // mate or stalemate at the root
   } else if (line.length > 0 && contains(legal, legal_count, line.moves[0])) {
-    append_move(out, line.moves[0]);
+    played = line.moves[0];
+    append_move(out, played);
   } else {
     // No iteration ran (depth 0): the move the first iteration would search first.
     sort_captures(list);
@@ -412,7 +437,12 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
         first = list.moves[i];
         break;
       }
+    played = first;
     append_move(out, first);
+  }
+  if (reporter.names_ponder_move && played != 0) {
+    const Move reply = ponder_reply(b, played, line);
+    if (reply != 0) append_move(out.text(" ponder "), reply);
   }
   out.text("\n");
   if (reporter.bestmove_last) check_best_squares(reporter.notice, line.moves[0], st.best_from, st.best_to);

@@ -86,6 +86,11 @@ constexpr unsigned MAX_LINES = 64;
 // move's view, best first) that the draw picks.
 unsigned choose_line(const int32_t* scores, unsigned count, const GoLimits::Choice& choice);
 
+// The reply to `played` that a front end may ponder on: the line's second move when the line
+// begins with `played`, otherwise the table's move for the position after it; 0 when that
+// reply is missing or not legal there.
+Move ponder_reply(const Bitboard& board, Move played, const PvLine& line);
+
 // Searches with the engine's search records, reporting through the program's form of the
 // conversation.
 void iterative_deepening(SearchState& state, Bitboard& board, const GoLimits& limits, const Reporter& reporter);

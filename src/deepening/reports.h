@@ -69,6 +69,8 @@ struct Reporter {
   // The bestmove line is the search's last (a client may stop reading there): the self-test
   // of its squares goes out before it.
   bool bestmove_last;
+  // The bestmove line names the expected reply (" ponder P") when there is one.
+  bool names_ponder_move;
 };
 
 // valmo's own bytes, and the protocol's common form.

@@ -488,7 +488,7 @@ TEST(SearchOutput, OnlyRootMovesSearchedBeforeTheStopDecide) {
         std::string last, bestmove;
         for (const std::string& line : testing::split_lines(output)) {
           if (line.rfind(standard ? "info depth " : "info  nps ", 0) == 0) last = line;
-          if (line.rfind("bestmove ", 0) == 0) bestmove = line.substr(9);
+          if (line.rfind("bestmove ", 0) == 0) bestmove = words(line.substr(9)).at(0);
         }
         ASSERT_NE(last.find(" pv "), std::string::npos) << output;
         EXPECT_EQ(last.find(" score cp 0 "), std::string::npos) << last;

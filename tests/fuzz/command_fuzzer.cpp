@@ -374,8 +374,19 @@ void check_standard_search(Bitboard& b, const Bitboard& before, std::string_view
   if (at == std::string::npos || (at > 0 && output[at - 1] != '\n') || output.find('\n', at) != output.size() - 1)
     finding("valmo-uci's search output does not end in a bestmove line", line);
   if (output.find("bestmove ") != at) finding("more than one bestmove line", line);
-  const std::string move = output.substr(at + 9, output.size() - 1 - at - 9);
+  const std::string named = output.substr(at + 9, output.size() - 1 - at - 9);
+  const size_t blank = named.find(' ');
+  const std::string move = named.substr(0, blank);
   check_named_move(b, move, line);
+  if (blank == std::string::npos) return;
+  // " ponder P": a reply legal after the move.
+  if (named.compare(blank, 8, " ponder ") != 0) {
+    finding("bestmove's move is followed by something other than a ponder move", line);
+    return;
+  }
+  if (auto position = rules::Position::from_fen(fen_of(b)); position && rules::play(*position, move) &&
+                                                           !rules::is_legal(*position, named.substr(blank + 8)))
+    finding("the ponder move is not legal after the bestmove", line);
 }
 
 char line_buffer[LINE_CAPACITY];

@@ -92,7 +92,7 @@ check_standard_engine() {
   grep -qx uciok "$run/out" || fail "$where: no uciok line"
   grep -Eqx 'info depth 4 seldepth [0-9]+ score cp -?[0-9]+ nodes [0-9]+ nps [0-9]+ time [0-9]+ pv .*[^ ]' "$run/out" ||
     fail "$where: no info line for depth 4"
-  grep -Eqx 'bestmove [a-h][1-8][a-h][1-8]' "$run/out" || fail "$where: no bestmove"
+  grep -Eqx 'bestmove [a-h][1-8][a-h][1-8]( ponder [a-h][1-8][a-h][1-8])?' "$run/out" || fail "$where: no bestmove"
   ! grep -q '^$' "$run/out" || fail "$where: an empty line"
   status=0
   (cd "$run" && printf 'uci\n' | timeout 60 "$engine" >/dev/null) || status=$?

@@ -40,7 +40,7 @@ const char* const MATED_IN_ONE = "7k/R7/6K1/8/8/8/8/8 b - - 0 1";  // 1... Kg8 2
 const std::regex SEARCH_LINE(
     R"(info (?:multipv \d+ )?depth (\d+) seldepth \d+ score (cp|mate) (-?\d+)(?: lowerbound)? nodes (\d+) nps (\d+) time (\d+)( pv( [a-h][1-8][a-h][1-8][qrbn]?)+)?)");
 const std::regex CURRMOVE_LINE(R"(info currmove [a-h][1-8][a-h][1-8][qrbn]? currmovenumber \d+ depth \d+)");
-const std::regex BESTMOVE_LINE(R"(bestmove ([a-h][1-8][a-h][1-8][qrbn]?|\(none\)))");
+const std::regex BESTMOVE_LINE(R"(bestmove ([a-h][1-8][a-h][1-8][qrbn]?( ponder [a-h][1-8][a-h][1-8][qrbn]?)?|\(none\)))");
 
 struct SearchLine {
   int depth;
@@ -158,19 +158,21 @@ TEST(StandardUci, ConversationsGiveTheExpectedLines) {
        nullptr},
       {"lines ending in a carriage return", "isready\r\nposition startpos moves e2e4 e7e5\r\ngo depth 2\r\n",
        {"readyok", "bestmove *"}, "depth 2 "},
-      {"go depth", "position startpos\ngo depth 5\n", {"bestmove b1c3"},
+      {"go depth", "position startpos\ngo depth 5\n", {"bestmove b1c3 ponder b8c6"},
        "depth 5 seldepth 5 score cp 2 nodes 2267 "},
       {"go movetime", "position startpos moves d2d4\ngo movetime 100\n", {"bestmove *"}, nullptr},
       {"go on the clocks", "position startpos moves e2e4\ngo wtime 3000 btime 3000 winc 100 binc 100 movestogo 20\n",
        {"bestmove *"}, nullptr},
-      {"go nodes stops soon after the limit", "position startpos\ngo nodes 20000\n", {"bestmove b1c3"}, "depth 8 ",
+      {"go nodes stops soon after the limit", "position startpos\ngo nodes 20000\n", {"bestmove b1c3 ponder g8f6"}, "depth 8 ",
        20000, 21100},
       {"go nodes below the first iteration's count ends after the first iteration",
        "position startpos\ngo nodes 5\n", {"bestmove b1c3"}, "depth 1 seldepth 1 score cp 12 nodes 20 "},
-      {"go mate: the side to move mates in two moves", mate_in_two + "go mate 2\n", {"bestmove f6g6"},
+      {"go mate: the side to move mates in two moves", mate_in_two + "go mate 2\n", {"bestmove f6g6 ponder h8g8"},
        "depth 3 seldepth 3 score mate 2 "},
       {"go mate 1 searches one ply", mate_in_two + "go mate 1\n", {"bestmove *"}, "depth 1 "},
-      {"the side to move is mated in one", mated_in_one + "go depth 4\n", {"bestmove h8g8"},
+      {"a mating move names no reply to ponder on", "position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1\ngo depth 3\n",
+       {"bestmove a1a8"}, "score mate 1 "},
+      {"the side to move is mated in one", mated_in_one + "go depth 4\n", {"bestmove h8g8 ponder a7a8"},
        "depth 2 seldepth 2 score mate -1 "},
       {"no legal move", "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1\ngo depth 3\n", {"bestmove (none)"},
        "depth 1 seldepth 0 score mate 0 nodes 0 "},
@@ -237,6 +239,7 @@ TEST(StandardUci, SearchesAreValmosWithRunningTotals) {
     // The last line of each depth is the iteration's.
     std::vector<int64_t> totals;
     int depth = 0;
+    std::string last_pv;
     const std::vector<std::string> lines = split_lines(standard.output);
     check_form(lines, standard.output);
     for (const std::string& line : lines) {
@@ -244,13 +247,19 @@ TEST(StandardUci, SearchesAreValmosWithRunningTotals) {
         if (s->depth != depth) totals.push_back(0);
         depth = s->depth;
         totals.back() = int64_t(s->nodes);
+        last_pv = s->pv;
       } else if (line.rfind("bestmove", 0) == 0) {
         standard_bestmove = line;
       }
     }
     ASSERT_FALSE(expected_totals.empty());
     EXPECT_EQ(totals, expected_totals);
-    EXPECT_EQ(standard_bestmove, own_bestmove);
+    // The same move, and the reply of the line it comes from as the move to ponder on.
+    std::istringstream pv(last_pv);
+    std::string first, reply;
+    pv >> first >> reply;
+    ASSERT_FALSE(reply.empty()) << last_pv;
+    EXPECT_EQ(standard_bestmove, own_bestmove + " ponder " + reply);
   }
 }
 

@@ -111,6 +111,14 @@ std::vector<MultiLine> multi_lines(const std::string& output) {
   return out;
 }
 
+// Whether the output's bestmove line names the line's move, and its reply as the move to ponder
+// on when the line has one (a line of one move may still name the table's reply).
+bool names_line(const std::string& output, const MultiLine& l) {
+  const std::string head = "bestmove " + l.pv.at(0);
+  if (l.pv.size() > 1) return output.find(head + " ponder " + l.pv[1] + "\n") != std::string::npos;
+  return output.find(head + "\n") != std::string::npos || output.find(head + " ponder ") != std::string::npos;
+}
+
 // A score's text as a number that orders them: mates beyond every centipawn figure.
 long order_of(const std::string& score) {
   const long n = std::stol(score.substr(score.find(' ') + 1));
@@ -174,7 +182,7 @@ TEST_F(StandardOptionsTest, MultiPvGivesItsLinesBestFirst) {
     if (*c.first_score) {
       EXPECT_EQ(first->score, c.first_score);
     }
-    EXPECT_NE(out.find("bestmove " + first->pv[0] + "\n"), std::string::npos) << out;
+    EXPECT_TRUE(names_line(out, *first)) << out;
   }
 }
 
@@ -227,7 +235,7 @@ TEST_F(StandardOptionsTest, AStopAmongTheLinesReportsOnlyTheSearchedOnes) {
     for (const MultiLine& l : lines)
       if (l.depth == last_depth && l.k == 1) first = &l;
     ASSERT_NE(first, nullptr);
-    EXPECT_NE(out.find("bestmove " + first->pv.at(0) + "\n"), std::string::npos) << out;
+    EXPECT_TRUE(names_line(out, *first)) << out;
     EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
   }
 }
@@ -236,7 +244,7 @@ TEST_F(StandardOptionsTest, AStopAmongTheLinesReportsOnlyTheSearchedOnes) {
 TEST_F(StandardOptionsTest, SearchmovesWithoutALegalMoveSearchesAllMoves) {
   const std::string out = talk({"position startpos", "go depth 2 searchmoves e2e5 a1a1"});
   EXPECT_EQ(out.rfind("info string searchmoves names no legal move: all moves are searched\n", 0), 0u) << out;
-  EXPECT_NE(out.find("bestmove b1c3\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("bestmove b1c3 ponder "), std::string::npos) << out;
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ class WeakenedSearch : public testing::StandardEngineTest {
     for (int i = 0; i < plies; ++i) {
       const std::string out = talk({position, "go depth 6"});
       std::smatch m;
-      if (!std::regex_search(out, m, std::regex("bestmove (\\S+)\\n"))) break;
+      if (!std::regex_search(out, m, std::regex("bestmove (\\S+)[ \\n]"))) break;
       const std::string move = m[1];
       if (move == "(none)") break;
       EXPECT_TRUE(rules::play(pos, move)) << move << " after" << position;

@@ -324,12 +324,11 @@ async function think(e, side, board, history, clocks, stats, xbState) {
   const mv = words[1] || '';
   const m = /^([a-h][1-8])([a-h][1-8])([qrbn]?)$/.exec(mv);
   let played = null;
-  if (m) {
-    try {
-      played = board.move({ from: m[1], to: m[2], promotion: m[3] || undefined });
-    } catch {
-      played = null;
-    }
+  try {
+    if (m) played = board.move({ from: m[1], to: m[2], promotion: m[3] || undefined });
+    else if (e.conf.proto === 'xboard' && mv) played = board.move(mv);  // some send castling as O-O
+  } catch {
+    played = null;
   }
   if (!played) { stats.illegal++; return { fault: 'illegal', move: mv }; }
   const last = scoreLines[scoreLines.length - 1];

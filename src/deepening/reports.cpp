@@ -2,6 +2,7 @@
 // Copyright (C) 2026 the Valmo developers
 #include "deepening/reports.h"
 
+#include "hash/hash.h"
 #include "io/clock.h"
 #include "io/conversation.h"
 
@@ -33,13 +34,15 @@ void append_standard_head(TextLine& out, Side side, const PvLine& line, uint8_t 
   const uint64_t millis = p.millis > 0 ? uint64_t(p.millis) : 0;
   out.text(" nodes ").unsigned_number(p.nodes);
   out.text(" nps ").unsigned_number(p.nodes * 1000 / (millis > 0 ? millis : 1));
+  if (p.hashfull >= 0) out.text(" hashfull ").number(p.hashfull);
   out.text(" time ").unsigned_number(millis);
 }
 
 }  // namespace
 
 SearchProgress search_progress(const SearchState& state) {
-  return {searched_nodes(state), (wall_time_micros() - state.guards.go_wall_micros) / 1000};
+  return {searched_nodes(state), (wall_time_micros() - state.guards.go_wall_micros) / 1000,
+          int32_t(hash_table.hashfull())};
 }
 
 void append_standard_score(TextLine& out, Side side, int32_t score, uint8_t length) {

@@ -25,15 +25,17 @@ void print_iteration_info(Side side_to_move, const PvLine& line, uint64_t nps, u
                           uint64_t node_difference);
 
 // The figures the standard form's lines carry beside the search's own: the nodes of the whole
-// search so far and the wall time since the go line was read.
+// search so far, the wall time since the go line was read and how full the table is (per
+// mille; below 0: not shown).
 struct SearchProgress {
   uint64_t nodes;
   int64_t millis;
+  int32_t hashfull = -1;
 };
 SearchProgress search_progress(const SearchState& state);
 
 // The standard form of the two info lines: "info depth D seldepth S score ... nodes N nps R
-// time T pv ...", single blanks, no empty lines, nps = nodes * 1000 / time. The driver writes
+// hashfull H time T pv ...", single blanks, no empty lines, nps = nodes * 1000 / time. The driver writes
 // the per-move line when a root move after the first becomes best, the iteration line after
 // every iteration.
 void print_root_info_standard(Side side_to_move, const PvLine& line, SearchProgress progress, uint8_t depth,

@@ -81,6 +81,17 @@ void Hash::new_search_hash() {
   else ++age;
 }
 
+unsigned Hash::hashfull() const {
+  if (!p_hash_moves) return 0;
+  const uint64_t sample = index_mask + 1 < 1000 ? index_mask + 1 : 1000;
+  uint64_t used = 0;
+  for (uint64_t i = 0; i < sample; ++i) {
+    const HashEntry& e = p_hash_moves[i];
+    if ((e.move_lock != 0 && e.move_age == age) || (e.score_lock != 0 && e.score_age == age)) ++used;
+  }
+  return unsigned(used * 1000 / sample);
+}
+
 void move_to_front(MoveList& list, Move move, uint8_t& status) { status = pull_to(list, move, 0) ? 2 : 1; }
 
 bool Hash::stored_move(uint64_t key, Move& move) {

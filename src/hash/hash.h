@@ -51,6 +51,11 @@ class Hash {
                            uint8_t ply, uint8_t depth);
   void save_hash_score(uint32_t lock, int32_t score, uint8_t bound, uint8_t depth, uint64_t slot);
 
+  // How full the current search has made the table, in per mille: of the first 1000 entries
+  // (all of a smaller table), those whose move or score this search stored. Entries left from
+  // earlier searches count as free, as they are for storing.
+  unsigned hashfull() const;
+
   // Starts loading the slot of a key that will be probed soon (both cache lines it may span).
   void prefetch(uint64_t key) const {
     const char* slot = reinterpret_cast<const char*>(p_hash_moves + (key & index_mask));

@@ -84,6 +84,9 @@ TEST_F(StandardReports, InfoLinesCarryTotalsTimeAndNpsWithSingleBlanks) {
        "info depth 1 seldepth 1 score cp -30 nodes 5000000000 nps 5000000000000 time 0 pv e7e5\n"},
       {WHITE, line_of({e7e8q}, 999000), 1, 999000, {7, -3},
        "info depth 1 seldepth 1 score mate 1 nodes 7 nps 7000 time 0 pv e7e8q\n"},
+      // How full the table is, when known, before the time.
+      {WHITE, line_of({e2e4, e7e5}, 30), 2, 30, {1234, 500, 37},
+       "info depth 2 seldepth 2 score cp 30 nodes 1234 nps 2468 hashfull 37 time 500 pv e2e4 e7e5\n"},
       // No move to show: no "pv" either.
       {WHITE, line_of({}, -1000000), 1, -1000000, {0, 2},
        "info depth 1 seldepth 0 score mate 0 nodes 0 nps 0 time 2\n"},

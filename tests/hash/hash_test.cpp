@@ -246,6 +246,56 @@ TEST_F(HashTable, ClearEmptiesEverySlot) {
   }
 }
 
+// hashfull: the per mille of the first 1000 slots holding a half stored by the current search.
+TEST_F(HashTable, HashfullCountsTheFirstThousandSlotsOfThisSearch) {
+  struct Case {
+    const char* what;
+    std::function<void(Hash&)> fill;
+    unsigned expected;
+  };
+  const MoveList list = list_of({5});
+  // Both halves into `count` slots from `first` on, by the current search.
+  auto stores = [&](uint64_t first, uint64_t count) {
+    return [=, &list](Hash& h) {
+      for (uint64_t slot = first; slot < first + count; ++slot)
+        h.save_best_hash_move(0, (uint64_t(9) << 32) | slot, list, 40, BOUND_CUT, 0, 6);
+    };
+  };
+  const Case cases[] = {
+      {"an empty table", [](Hash&) {}, 0},
+      {"a filled table", stores(0, 32768), 1000},
+      {"every other slot of the sample", [&](Hash& h) {
+         for (uint64_t slot = 0; slot < 1000; slot += 2)
+           h.save_best_hash_move(0, (uint64_t(9) << 32) | slot, list, 40, BOUND_CUT, 0, 6);
+       }, 500},
+      {"slots beyond the sample", stores(1000, 5000), 0},
+      {"one slot in ten by scores alone", [](Hash& h) {
+         for (uint64_t slot = 0; slot < 1000; slot += 10) h.save_hash_score(9, 40, BOUND_ALL, 6, slot);
+       }, 100},
+      {"a filled table of the search before", [&](Hash& h) {
+         stores(0, 32768)(h);
+         h.new_search_hash();
+       }, 0},
+      {"the search before and this one", [&](Hash& h) {
+         stores(0, 600)(h);
+         h.new_search_hash();
+         stores(300, 500)(h);
+       }, 500},
+      {"a filled table cleared", [&](Hash& h) {
+         stores(0, 32768)(h);
+         h.clear_hash();
+       }, 0},
+  };
+  for (const Case& c : cases) {
+    fresh();
+    table.new_search_hash();
+    c.fill(table);
+    EXPECT_EQ(table.hashfull(), c.expected) << c.what;
+  }
+  table.free_hash();
+  EXPECT_EQ(table.hashfull(), 0u) << "no table";
+}
+
 TEST(HashAge, SearchesCountFrom1To251ThenStartAgainAt1) {
   Hash h;
   for (unsigned expected = 1; expected <= 251; ++expected) {

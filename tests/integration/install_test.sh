@@ -90,7 +90,7 @@ check_standard_engine() {
   [ "$(head -n 1 "$run/out")" = readyok ] || fail "$where: isready before uci is not answered with readyok"
   grep -qx 'id name Valmo [0-9.]*' "$run/out" || fail "$where: no id name line"
   grep -qx uciok "$run/out" || fail "$where: no uciok line"
-  grep -Eqx 'info depth 4 seldepth [0-9]+ score cp -?[0-9]+ nodes [0-9]+ nps [0-9]+ time [0-9]+ pv .*[^ ]' "$run/out" ||
+  grep -Eqx 'info depth 4 seldepth [0-9]+ score cp -?[0-9]+ nodes [0-9]+ nps [0-9]+ hashfull [0-9]+ time [0-9]+ pv .*[^ ]' "$run/out" ||
     fail "$where: no info line for depth 4"
   grep -Eqx 'bestmove [a-h][1-8][a-h][1-8]( ponder [a-h][1-8][a-h][1-8])?' "$run/out" || fail "$where: no bestmove"
   ! grep -q '^$' "$run/out" || fail "$where: an empty line"

@@ -6,6 +6,7 @@
 // valmo's: the same bestmove and the same node counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -38,7 +39,7 @@ const char* const MATE_IN_TWO = "7k/8/5K2/8/8/8/8/R7 w - - 0 1";  // 1. Kg6 (or 
 const char* const MATED_IN_ONE = "7k/R7/6K1/8/8/8/8/8 b - - 0 1";  // 1... Kg8 2. Ra8 mate
 
 const std::regex SEARCH_LINE(
-    R"(info (?:multipv \d+ )?depth (\d+) seldepth \d+ score (cp|mate) (-?\d+)(?: lowerbound)? nodes (\d+) nps (\d+) time (\d+)( pv( [a-h][1-8][a-h][1-8][qrbn]?)+)?)");
+    R"(info (?:multipv \d+ )?depth (\d+) seldepth \d+ score (cp|mate) (-?\d+)(?: lowerbound)? nodes (\d+) nps (\d+) hashfull (?:1000|\d{1,3}) time (\d+)( pv( [a-h][1-8][a-h][1-8][qrbn]?)+)?)");
 const std::regex CURRMOVE_LINE(R"(info currmove [a-h][1-8][a-h][1-8][qrbn]? currmovenumber \d+ depth \d+)");
 const std::regex BESTMOVE_LINE(R"(bestmove ([a-h][1-8][a-h][1-8][qrbn]?( ponder [a-h][1-8][a-h][1-8][qrbn]?)?|\(none\)))");
 
@@ -261,6 +262,28 @@ TEST(StandardUci, SearchesAreValmosWithRunningTotals) {
     ASSERT_FALSE(reply.empty()) << last_pv;
     EXPECT_EQ(standard_bestmove, own_bestmove + " ponder " + reply);
   }
+}
+
+// hashfull grows through a search and counts only its own stores: the next search starts low
+// again in a table the first left well filled.
+TEST(StandardUci, HashfullCountsTheTableThisSearchFilled) {
+  const ProcessResult r = run_process(standard_engine_path(), {},
+                                      "position startpos\ngo depth 9\nposition startpos moves e2e4\ngo depth 2\n");
+  ASSERT_FALSE(r.timed_out);
+  const std::regex hashfull(R"( hashfull (\d+) )");
+  std::vector<std::vector<int>> searches(1);
+  for (const std::string& line : split_lines(r.output)) {
+    std::smatch m;
+    if (std::regex_search(line, m, hashfull)) searches.back().push_back(std::stoi(m[1]));
+    if (line.rfind("bestmove", 0) == 0) searches.emplace_back();
+  }
+  ASSERT_EQ(searches.size(), 3u) << r.output;
+  const std::vector<int>& first = searches[0];
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(std::is_sorted(first.begin(), first.end())) << r.output;
+  EXPECT_GT(first.back(), 200) << r.output;  // depth 9 stores about half of the 1 MB table
+  ASSERT_FALSE(searches[1].empty());
+  EXPECT_LT(searches[1].back(), first.back() / 4) << r.output;
 }
 
 // A conversation held line by line, each reply waited for with a deadline.

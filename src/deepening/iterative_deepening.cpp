@@ -100,7 +100,11 @@ RootOutcome root_loop(SearchState& st, Bitboard& b, MoveList& list, uint8_t d, u
       if (s != st.pv_lines.best_line.score_move) report_value_mismatch(reporter.notice, S == WHITE);
     }
     ++currmovenumber;
-    if (pass.report_moves) reporter.root_move(st, S, pv_best_point, d, best, improved);
+    if (pass.report_moves) {
+      WinDrawLoss wdl{};
+      if (reporter.wdl && improved) wdl = reporter.wdl(b, S == WHITE ? best : -best);
+      reporter.root_move(st, S, pv_best_point, d, best, improved, reporter.wdl && improved ? &wdl : nullptr);
+    }
   }
 
   compare_boards(reporter.notice, board_copy, b);
@@ -388,6 +392,10 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
       IterationReport r{side, k == 0 ? &st.pv_lines.best_line : &lines[k], uint8_t(d), k == 0 ? best : line_scores[k],
                         uint64_t(double(total) / elapsed), total - previous_nodes, line_cut_short[k],
                         shown > 1 ? k + 1 : 0};
+      if (reporter.wdl) {
+        r.shows_wdl = true;
+        r.wdl = reporter.wdl(b, side_view(side, r.score));
+      }
       reporter.iteration(st, r);
     }
     st.completed_nodes += total;

@@ -25,11 +25,13 @@ void append_standard_line(TextLine& out, const PvLine& line) {
 
 // "info depth D seldepth S score ... nodes N nps R time T"
 void append_standard_head(TextLine& out, Side side, const PvLine& line, uint8_t depth, int32_t score,
-                          SearchProgress p, bool lower_bound = false, unsigned multipv = 0) {
+                          SearchProgress p, bool lower_bound = false, unsigned multipv = 0,
+                          const WinDrawLoss* wdl = nullptr) {
   out.text("info");
   if (multipv > 0) out.text(" multipv ").number(int32_t(multipv));
   out.text(" depth ").number(depth).text(" seldepth ").number(line.length);
   append_standard_score(out, side, score, line.length);
+  if (wdl) out.text(" wdl ").number(wdl->win).text(" ").number(wdl->draw).text(" ").number(wdl->loss);
   if (lower_bound) out.text(" lowerbound");
   const uint64_t millis = p.millis > 0 ? uint64_t(p.millis) : 0;
   out.text(" nodes ").unsigned_number(p.nodes);
@@ -53,9 +55,10 @@ void append_standard_score(TextLine& out, Side side, int32_t score, uint8_t leng
   else out.text(" score cp ").number(s);
 }
 
-void print_root_info_standard(Side side, const PvLine& line, SearchProgress progress, uint8_t depth, int32_t score) {
+void print_root_info_standard(Side side, const PvLine& line, SearchProgress progress, uint8_t depth, int32_t score,
+                              const WinDrawLoss* wdl) {
   TextLine out;
-  append_standard_head(out, side, line, depth, score, progress);
+  append_standard_head(out, side, line, depth, score, progress, false, 0, wdl);
   const int64_t kept = line.score_move, value = score;
   if (kept == value || kept == -value) {
     append_standard_line(out, line);
@@ -72,9 +75,10 @@ void print_root_info_standard(Side side, const PvLine& line, SearchProgress prog
 }
 
 void print_iteration_info_standard(Side side, const PvLine& line, uint8_t depth, int32_t score,
-                                   SearchProgress progress, bool lower_bound, unsigned multipv) {
+                                   SearchProgress progress, bool lower_bound, unsigned multipv,
+                                   const WinDrawLoss* wdl) {
   TextLine out;
-  append_standard_head(out, side, line, depth, score, progress, lower_bound, multipv);
+  append_standard_head(out, side, line, depth, score, progress, lower_bound, multipv, wdl);
   append_standard_line(out, line);
   out.text("\n");
   out.write();
@@ -144,7 +148,8 @@ void valmo_currmove(const SearchState&, Move move, uint8_t currmovenumber, uint8
   print_currmove(move, currmovenumber, depth);
 }
 
-void valmo_root_move(SearchState& st, Side side, const PvLine& line, uint8_t depth, int32_t score, bool) {
+void valmo_root_move(SearchState& st, Side side, const PvLine& line, uint8_t depth, int32_t score, bool,
+                     const WinDrawLoss*) {
   print_root_info(st.pv_lines, side, line, st.root_nodes, depth, score);
 }
 
@@ -162,19 +167,20 @@ void standard_currmove(const SearchState& st, Move move, uint8_t currmovenumber,
 }
 
 // A line when a root move after the first becomes best.
-void standard_root_move(SearchState& st, Side side, const PvLine& line, uint8_t depth, int32_t score, bool improved) {
-  if (improved && st.root_nodes > 1) print_root_info_standard(side, line, search_progress(st), depth, score);
+void standard_root_move(SearchState& st, Side side, const PvLine& line, uint8_t depth, int32_t score, bool improved,
+                        const WinDrawLoss* wdl) {
+  if (improved && st.root_nodes > 1) print_root_info_standard(side, line, search_progress(st), depth, score, wdl);
 }
 
 void standard_iteration(const SearchState& st, const IterationReport& r) {
   print_iteration_info_standard(r.side_to_move, *r.line, r.depth, r.score, search_progress(st), r.lower_bound,
-                                r.multipv);
+                                r.multipv, r.shows_wdl ? &r.wdl : nullptr);
 }
 
 }  // namespace
 
-const Reporter VALMO_REPORTER{write_plain_notice, valmo_currmove, valmo_root_move, valmo_iteration, false, false};
+const Reporter VALMO_REPORTER{write_plain_notice, valmo_currmove, valmo_root_move, valmo_iteration, false, false, nullptr};
 const Reporter STANDARD_REPORTER{write_info_string_notice, standard_currmove, standard_root_move, standard_iteration,
-                                 true, true};
+                                 true, true, nullptr};
 
 }  // namespace valmo

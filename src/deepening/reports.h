@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "board/bitboard.h"
 #include "board/types.h"
 #include "board/move_text.h"
 #include "io/conversation.h"
@@ -34,17 +35,24 @@ struct SearchProgress {
 };
 SearchProgress search_progress(const SearchState& state);
 
+// A win/draw/loss estimate for the side to move, in per mille, the three summing to 1000.
+struct WinDrawLoss {
+  uint16_t win, draw, loss;
+};
+
 // The standard form of the two info lines: "info depth D seldepth S score ... nodes N nps R
 // hashfull H time T pv ...", single blanks, no empty lines, nps = nodes * 1000 / time. The driver writes
 // the per-move line when a root move after the first becomes best, the iteration line after
 // every iteration.
 void print_root_info_standard(Side side_to_move, const PvLine& line, SearchProgress progress, uint8_t depth,
-                              int32_t score);
+                              int32_t score, const WinDrawLoss* wdl = nullptr);
 // A cut-short iteration's score is that of its best searched move: a lower bound of the
 // iteration's, marked " lowerbound" after the score. With several lines an iteration, each
-// names its place (" multipv K" after "info"; 0: a single line, no such field).
+// names its place (" multipv K" after "info"; 0: a single line, no such field). An estimate,
+// when given, follows the score as " wdl W D L".
 void print_iteration_info_standard(Side side_to_move, const PvLine& line, uint8_t depth, int32_t score,
-                                   SearchProgress progress, bool lower_bound = false, unsigned multipv = 0);
+                                   SearchProgress progress, bool lower_bound = false, unsigned multipv = 0,
+                                   const WinDrawLoss* wdl = nullptr);
 
 // What the driver reports of an iteration, one line of it.
 struct IterationReport {
@@ -56,7 +64,12 @@ struct IterationReport {
   uint64_t node_difference;  // this iteration's nodes less the previous one's (valmo's form)
   bool lower_bound;       // cut short: the best of the moves it searched
   unsigned multipv;       // 1, 2, ... when the search keeps several lines, else 0
+  bool shows_wdl = false;  // the estimate below goes with the line
+  WinDrawLoss wdl{};
 };
+
+// The estimate of a score (the side to move's view) in the root position.
+using WdlModel = WinDrawLoss (*)(const Bitboard& position, int32_t score);
 
 // The form of the conversation, as the driver meets it: one record of operations, chosen once
 // by the program's loop and handed to the driver for the whole search.
@@ -64,15 +77,18 @@ struct Reporter {
   NoticeWriter notice;  // self-test findings and warnings
   // Before a legal root move is searched.
   void (*currmove)(const SearchState& state, Move move, uint8_t currmovenumber, uint8_t depth);
-  // After a root move whose search returned before any stop; `improved` when it became best.
+  // After a root move whose search returned before any stop; `improved` when it became best,
+  // then with the estimate of its score when the lines carry one.
   void (*root_move)(SearchState& state, Side side_to_move, const PvLine& line, uint8_t depth, int32_t score,
-                    bool improved);
+                    bool improved, const WinDrawLoss* wdl);
   void (*iteration)(const SearchState& state, const IterationReport& report);
   // The bestmove line is the search's last (a client may stop reading there): the self-test
   // of its squares goes out before it.
   bool bestmove_last;
   // The bestmove line names the expected reply (" ponder P") when there is one.
   bool names_ponder_move;
+  // The info lines carry this estimate (null: none).
+  WdlModel wdl;
 };
 
 // valmo's own bytes, and the protocol's common form.

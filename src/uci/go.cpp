@@ -16,6 +16,7 @@
 #include "search/interrupt.h"
 #include "uci/numbers.h"
 #include "uci/search_lines.h"
+#include "uci/wdl.h"
 #include "uci/words.h"
 
 namespace valmo {
@@ -145,7 +146,9 @@ void standard_go(Bitboard& board, const char* line, size_t length, StandardOptio
   if (options.limit_strength) weaken(g, strength_level(options.elo), options.random);
   hash_table.new_search_hash();
   search_state.line_handler = standard_search_line;
-  iterative_deepening(search_state, board, g, STANDARD_REPORTER);
+  Reporter reporter = STANDARD_REPORTER;
+  if (options.show_wdl) reporter.wdl = estimate_wdl;
+  iterative_deepening(search_state, board, g, reporter);
 }
 
 void parse_go(Bitboard& board, const char* line, size_t length) {

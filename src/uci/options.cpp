@@ -23,6 +23,7 @@ void set_move_overhead(StandardOptions& o, int32_t ms) { o.move_overhead_ms = ms
 void set_ponder(StandardOptions& o, int32_t on) { o.ponder = on != 0; }
 void set_limit_strength(StandardOptions& o, int32_t on) { o.limit_strength = on != 0; }
 void set_elo(StandardOptions& o, int32_t elo) { o.elo = elo; }
+void set_show_wdl(StandardOptions& o, int32_t on) { o.show_wdl = on != 0; }
 void set_seed(StandardOptions& o, int32_t seed) {
   o.seed = seed;
   start_strength_draws(o);
@@ -67,6 +68,7 @@ const OptionRecord STANDARD_OPTION_TABLE[] = {
     {"UCI_LimitStrength", OptionType::CHECK, 0, 0, 1, set_limit_strength},
     {"UCI_Elo", OptionType::SPIN, FULL_STRENGTH_ELO, LOWEST_ELO, FULL_STRENGTH_ELO, set_elo},
     {"Strength Seed", OptionType::SPIN, 0, 0, 2147483647, set_seed},
+    {"UCI_ShowWDL", OptionType::CHECK, 0, 0, 1, set_show_wdl},
 };
 const size_t STANDARD_OPTION_COUNT = sizeof STANDARD_OPTION_TABLE / sizeof STANDARD_OPTION_TABLE[0];
 

@@ -20,6 +20,7 @@ struct StandardOptions {
   bool limit_strength = false;    // UCI_LimitStrength: play at UCI_Elo
   int32_t elo = FULL_STRENGTH_ELO;
   int32_t seed = 0;               // of the strength's draws; 0: a fresh one each new game
+  bool show_wdl = false;          // UCI_ShowWDL: info lines carry a win/draw/loss estimate
   StrengthRandom random;
 };
 

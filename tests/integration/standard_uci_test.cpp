@@ -33,6 +33,7 @@ const std::string HANDSHAKE[] = {"id name Valmo " VALMO_VERSION, "id author Tarm
                                  "option name UCI_LimitStrength type check default false",
                                  "option name UCI_Elo type spin default 1900 min 1350 max 1900",
                                  "option name Strength Seed type spin default 0 min 0 max 2147483647",
+                                 "option name UCI_ShowWDL type check default false",
                                  "uciok"};
 
 const char* const MATE_IN_TWO = "7k/8/5K2/8/8/8/8/R7 w - - 0 1";  // 1. Kg6 (or Kf7) and Ra8 or Rh1 mate

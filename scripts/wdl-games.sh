@@ -46,7 +46,7 @@ match() {
   node "$here/engine_match.js" --chessjs "$chessjs" --games "$(games "$n")" --concurrency "$concurrency" \
     --tc "$tc" --seed "$seed" --max-plies 400 --positions --out "$out/$name" \
     --engine valmo "$engine" "$@" >"$out/$name.txt" 2>&1 || true
-  tail -n 4 "$out/$name.txt" | head -n 1
+  grep -E "^valmo against" "$out/$name.txt" || true
   [ -f "$out/$name/positions.tsv" ] && sed "s/^/$name\t/" "$out/$name/positions.tsv" >>"$out/positions.tsv"
   return 0
 }

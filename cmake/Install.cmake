@@ -2,8 +2,9 @@
 # Copyright (C) 2026 the Valmo developers
 # Installation and Debian packaging, laid out the way Debian installs its chess engines:
 # the two programs (valmo and valmo-uci) in <prefix>/games, their manual pages in section 6, and its documentation (the
-# README, an example polyglot.ini for xboard users, the copyright file and the changelog)
-# in <prefix>/share/doc/valmo. Manual pages, README and changelog are installed
+# README with its guides in doc/, an example polyglot.ini for xboard users, the copyright
+# file and the changelog) in <prefix>/share/doc/valmo. Manual pages, README, guides and
+# changelog are installed
 # gzip-compressed, as Debian ships them; the copyright file is not compressed.
 #
 #   cmake --install build --prefix /usr/local     # /usr/local/games/valmo
@@ -40,6 +41,8 @@ set(valmo_man_page ${CMAKE_CURRENT_SOURCE_DIR}/doc/valmo.6)
 set(valmo_uci_man_page ${CMAKE_CURRENT_SOURCE_DIR}/doc/valmo-uci.6)
 set(valmo_readme ${CMAKE_CURRENT_SOURCE_DIR}/README.md)
 set(valmo_changelog ${CMAKE_CURRENT_SOURCE_DIR}/doc/changelog)
+# The guides the README points to (doc/*.md), in doc/ beside it, so that its links hold.
+file(GLOB valmo_guides CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/doc/*.md)
 if(VALMO_GZIP)
   set(valmo_doc_dir ${CMAKE_CURRENT_BINARY_DIR}/doc)
   # -n keeps name and time stamp out of the archive, so the package content is reproducible.
@@ -54,13 +57,25 @@ if(VALMO_GZIP)
     DEPENDS ${valmo_man_page} ${valmo_uci_man_page} ${valmo_readme} ${valmo_changelog}
     COMMENT "Compressing the manual pages, the README and the changelog"
     VERBATIM)
+  set(valmo_guides_gz)
+  foreach(guide IN LISTS valmo_guides)
+    get_filename_component(guide_name ${guide} NAME)
+    add_custom_command(
+      OUTPUT ${valmo_doc_dir}/guides/${guide_name}.gz
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${valmo_doc_dir}/guides
+      COMMAND ${VALMO_GZIP} -9n -c ${guide} > ${valmo_doc_dir}/guides/${guide_name}.gz
+      DEPENDS ${guide}
+      VERBATIM)
+    list(APPEND valmo_guides_gz ${valmo_doc_dir}/guides/${guide_name}.gz)
+  endforeach()
   add_custom_target(valmo_docs ALL
                     DEPENDS ${valmo_doc_dir}/valmo.6.gz ${valmo_doc_dir}/valmo-uci.6.gz ${valmo_doc_dir}/README.md.gz
-                            ${valmo_doc_dir}/changelog.gz)
+                            ${valmo_doc_dir}/changelog.gz ${valmo_guides_gz})
   set(valmo_man_page ${valmo_doc_dir}/valmo.6.gz)
   set(valmo_uci_man_page ${valmo_doc_dir}/valmo-uci.6.gz)
   set(valmo_readme ${valmo_doc_dir}/README.md.gz)
   set(valmo_changelog ${valmo_doc_dir}/changelog.gz)
+  set(valmo_guides ${valmo_guides_gz})
 endif()
 
 install(FILES ${valmo_man_page} ${valmo_uci_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
@@ -68,6 +83,7 @@ install(FILES ${valmo_man_page} ${valmo_uci_man_page} DESTINATION ${CMAKE_INSTAL
 # both are what a Debian package carries in its documentation directory.
 install(FILES ${valmo_readme} ${valmo_changelog} ${CMAKE_CURRENT_SOURCE_DIR}/doc/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${valmo_guides} DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
 
 # The .deb: the same install rules, below /usr.
 set(CPACK_GENERATOR DEB)

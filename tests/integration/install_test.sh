@@ -24,6 +24,8 @@ if [ -f "$build/doc/valmo.6.gz" ]; then gz=.gz; else gz=; fi
 docs=("share/man/man6/valmo.6$gz" "share/man/man6/valmo-uci.6$gz" "share/doc/valmo/README.md$gz"
   "share/doc/valmo/changelog$gz"
   share/doc/valmo/copyright share/doc/valmo/polyglot.ini)
+# The README's guides go beside it, in doc/.
+for guide in "$source"/doc/*.md; do docs+=("share/doc/valmo/doc/$(basename "$guide")$gz"); done
 expected_files=$(printf '%s\n' games/valmo games/valmo-uci "${docs[@]}" | sort)
 unpack() { if [ -n "$gz" ]; then gzip -dc "$1"; else cat "$1"; fi; }
 

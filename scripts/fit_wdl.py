@@ -25,6 +25,9 @@ import numpy as np
 
 SCORE_STEP = 20
 MATERIAL_STEP = 2
+# Scores beyond this are left out of the fit: the games of a fast time control hold many won
+# positions thrown away later, which would widen the curve where scores are close.
+FIT_LIMIT = 800
 SCORE_LIMIT = 2000
 
 
@@ -93,11 +96,11 @@ def gradient(theta, m, s, n):
 def fit(m, s, n):
     theta = np.array([0, 0, 0, 100.0, 0, 0, 0, 100.0])
     first, second = np.zeros(8), np.zeros(8)
-    for step in range(1, 6001):
+    for step in range(1, 10001):
         g = -gradient(theta, m, s, n)  # Adam on the negative log likelihood
         first = 0.9 * first + 0.1 * g
         second = 0.999 * second + 0.001 * g * g
-        rate = 2.0 if step < 4000 else 0.2
+        rate = 2.0 if step < 7000 else 0.2
         theta -= rate * (first / (1 - 0.9 ** step)) / (np.sqrt(second / (1 - 0.999 ** step)) + 1e-12)
     return theta
 
@@ -131,7 +134,8 @@ def main():
     part, data = load(sys.argv[2])
     m, s, n = data[:, 0], data[:, 1], data[:, 2:5]
     train, held = part == 'fit', part == 'held'
-    theta = fit(m[train], s[train], n[train])
+    near = train & (np.abs(s) <= FIT_LIMIT)
+    theta = fit(m[near], s[near], n[near])
     print(f'positions: {int(n[train].sum())} fitted, {int(n[held].sum())} held out')
     print('constexpr double MIDPOINT[4] = {' + ', '.join(f'{v:.4f}' for v in theta[:4]) + '};')
     print('constexpr double WIDTH[4] = {' + ', '.join(f'{v:.4f}' for v in theta[4:]) + '};')

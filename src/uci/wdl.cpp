@@ -12,9 +12,11 @@ namespace {
 
 // The fitted model: a score s wins with probability 1 / (1 + e^-((s - a) / b)) and loses with
 // 1 / (1 + e^-((-s - a) / b)); a and b are cubics in x = material / 58, material clamped to 17
-// to 78, coefficients from x^3 down. Fitted by scripts/fit_wdl.py to the games it names.
-constexpr double MIDPOINT[4] = {0.0, 0.0, 0.0, 150.0};
-constexpr double WIDTH[4] = {0.0, 0.0, 0.0, 60.0};
+// to 78, coefficients from x^3 down. scripts/fit_wdl.py fitted them to the positions of 2,000
+// games at 1 s + 0.01 s (scripts/wdl-data.tsv): the midpoint runs from 62 cp with all the
+// material to 223 cp with little left, the width between 240 and 275 cp, 215 cp at the end.
+constexpr double MIDPOINT[4] = {-365.6148, 1114.3256, -1141.7522, 471.3802};
+constexpr double WIDTH[4] = {134.0427, -497.3978, 529.8650, 99.0451};
 
 // A mate is reported beyond this score.
 constexpr int32_t MATE_BOUND = 900000;

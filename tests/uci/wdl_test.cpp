@@ -18,8 +18,10 @@ TEST(WinDrawLoss, SumsTo1000SwapsWithTheScoresSignAndFollowsTheScore) {
   for (unsigned material = 0; material <= 80; ++material) {
     SCOPED_TRACE(material);
     WinDrawLoss previous = wdl_from(-5000, material);
+    const uint16_t level = wdl_from(0, material).draw;
     for (int32_t score = -5000; score <= 5000; ++score) {
       const WinDrawLoss e = wdl_from(score, material);
+      ASSERT_LE(e.draw, level + 1) << score << ": an even score is the likeliest draw (to the rounding)";
       ASSERT_EQ(e.win + e.draw + e.loss, 1000) << score;
       const WinDrawLoss mirrored = wdl_from(-score, material);
       ASSERT_EQ(e.win, mirrored.loss) << score;
@@ -30,7 +32,27 @@ TEST(WinDrawLoss, SumsTo1000SwapsWithTheScoresSignAndFollowsTheScore) {
     }
     EXPECT_LT(wdl_from(-5000, material).win, 5);
     EXPECT_GT(wdl_from(5000, material).win, 995);
-    EXPECT_GT(wdl_from(0, material).draw, wdl_from(0, material).win);
+  }
+}
+
+// The fitted curve's figures, the same on every build (the unit tests run on x86-64 and i386).
+TEST(WinDrawLoss, TheFittedCurveGivesTheseFigures) {
+  struct Case {
+    int32_t score;
+    unsigned material;
+    WinDrawLoss expected;
+  };
+  const Case cases[] = {
+      {0, 78, {435, 130, 435}},    {35, 78, {472, 128, 400}},  {250, 78, {688, 100, 212}},
+      {600, 78, {905, 37, 58}},    {0, 45, {422, 156, 422}},   {100, 45, {513, 150, 337}},
+      {-250, 45, {227, 127, 646}}, {0, 17, {261, 478, 261}},   {250, 17, {531, 369, 100}},
+      {600, 17, {852, 127, 21}},   {100, 5, {360, 458, 182}},  {100, 99, {540, 124, 336}},
+  };
+  for (const Case& c : cases) {
+    const WinDrawLoss e = wdl_from(c.score, c.material);
+    EXPECT_EQ(e.win, c.expected.win) << c.score << " " << c.material;
+    EXPECT_EQ(e.draw, c.expected.draw) << c.score << " " << c.material;
+    EXPECT_EQ(e.loss, c.expected.loss) << c.score << " " << c.material;
   }
 }
 

@@ -281,7 +281,11 @@ async function think(e, side, board, history, clocks, stats, xbState) {
         const stopAt = performance.now();
         e.send('stop');
         const dropped = await e.expect(pattern, 5000, seen);
-        if (!dropped) { if (e.exited) stats.crashes++; else stats.hangs++; return { fault: e.exited ? 'crash' : 'hang', timeLoss: !e.exited }; }
+        if (!dropped) {
+          if (e.exited) stats.crashes++;
+          else stats.hangs++;
+          return { fault: e.exited ? 'crash' : 'hang', timeLoss: !e.exited };
+        }
         stats.ponderStopWorstMs = Math.max(stats.ponderStopWorstMs, dropped.at - stopAt);
         scoreLines = [];
       }

@@ -179,7 +179,8 @@ void standard_iteration(const SearchState& st, const IterationReport& r) {
 
 }  // namespace
 
-const Reporter VALMO_REPORTER{write_plain_notice, valmo_currmove, valmo_root_move, valmo_iteration, false, false, nullptr};
+const Reporter VALMO_REPORTER{write_plain_notice, valmo_currmove, valmo_root_move, valmo_iteration, false, false,
+                             nullptr};
 const Reporter STANDARD_REPORTER{write_info_string_notice, standard_currmove, standard_root_move, standard_iteration,
                                  true, true, nullptr};
 

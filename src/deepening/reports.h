@@ -41,9 +41,9 @@ struct WinDrawLoss {
 };
 
 // The standard form of the two info lines: "info depth D seldepth S score ... nodes N nps R
-// hashfull H time T pv ...", single blanks, no empty lines, nps = nodes * 1000 / time. The driver writes
-// the per-move line when a root move after the first becomes best, the iteration line after
-// every iteration.
+// hashfull H time T pv ...", single blanks, no empty lines, nps = nodes * 1000 / time. The
+// driver writes the per-move line when a root move after the first becomes best, the
+// iteration line after every iteration.
 void print_root_info_standard(Side side_to_move, const PvLine& line, SearchProgress progress, uint8_t depth,
                               int32_t score, const WinDrawLoss* wdl = nullptr);
 // A cut-short iteration's score is that of its best searched move: a lower bound of the

@@ -52,3 +52,6 @@ mkdir -p build-fuzz/corpus build-fuzz/corpus-uci build-fuzz/findings
   -dict=../tests/fuzz/commands.dict -artifact_prefix=findings/ corpus ../tests/fuzz/corpus)
 (cd build-fuzz && ./valmo_uci_fuzz -max_total_time=30 -timeout=20 -rss_limit_mb=4096 -max_len=8192 -print_final_stats=1 \
   -dict=../tests/fuzz/uci_commands.dict -artifact_prefix=findings/ corpus-uci ../tests/fuzz/corpus-uci)
+
+# The Windows programs, cross-built and tested under wine.
+bash scripts/test-windows.sh

@@ -2,8 +2,9 @@
 // Copyright (C) 2026 the Valmo developers
 #include "board/zobrist.h"
 
-#include <cstdlib>
 #include <cstring>
+
+#include "board/key_numbers.h"
 
 namespace valmo {
 
@@ -13,8 +14,8 @@ void init_zobrist_keys() {
   for (unsigned colour = 0; colour < 2; ++colour)
     for (unsigned type = 1; type <= 6; ++type)
       for (unsigned square = 0; square < 64; ++square) {
-        const uint64_t r1 = uint64_t(std::rand()), r2 = uint64_t(std::rand()), r3 = uint64_t(std::rand());
-        const uint64_t r4 = uint64_t(std::rand()), r5 = uint64_t(std::rand());
+        const uint64_t r1 = next_key_number(), r2 = next_key_number(), r3 = next_key_number();
+        const uint64_t r4 = next_key_number(), r5 = next_key_number();
         zobrist_piece_keys[colour * 448 + type * 64 + square] = r1 ^ (r2 << 15) ^ (r3 << 31) ^ (r4 << 47) ^ (r5 << 59);
       }
 }

@@ -35,7 +35,7 @@ constexpr uint64_t passage_key(uint8_t x, uint8_t y) {
   return ZOBRIST_PASSAGE_BASE ^ (uint64_t(x) ^ ZOBRIST_PASSAGE_FILE) ^ (uint64_t(y) ^ ZOBRIST_PASSAGE_RANK);
 }
 
-// Draws a new table from rand(): five draws per key, 3840 calls per fill.
+// Draws a new table from the key numbers (board/key_numbers.h): five per key, 3840 per fill.
 void init_zobrist_keys();
 
 // Zeroes the table, as at program start.

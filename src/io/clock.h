@@ -11,9 +11,13 @@ namespace valmo {
 // Processor time of the process (user plus system), in microseconds.
 int64_t process_time_micros();
 
-// Monotonic time in microseconds, from an arbitrary origin. The C library answers it without a
+// Monotonic time in microseconds, from an arbitrary origin. Every platform answers it without a
 // system call, so the search may read it often.
 int64_t wall_time_micros();
+
+// Waits about micros microseconds without using the processor; the wall clock a test puts in
+// its place does not see the pause.
+void pause_micros(int64_t micros);
 
 // Replaces where wall_time_micros reads (the monotonic clock when null); returns the previous
 // source. Tests drive the clock this way.

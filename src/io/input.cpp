@@ -2,11 +2,9 @@
 // Copyright (C) 2026 the Valmo developers
 #include "io/input.h"
 
-#include <sys/select.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+
+#include "io/platform.h"
 
 namespace valmo {
 
@@ -40,12 +38,8 @@ struct Input {
       std::memcpy(buffer + len, memory + memory_pos, n);
       memory_pos += n;
     } else {
-      for (;;) {
-        const ssize_t r = ::read(fd, buffer + len, room);
-        if (r < 0 && errno == EINTR) continue;
-        n = r > 0 ? size_t(r) : 0;
-        break;
-      }
+      const long r = platform_read(fd, buffer + len, room);
+      n = r > 0 ? size_t(r) : 0;
     }
     len += n;
     if (n == 0) at_end = true;
@@ -135,12 +129,7 @@ void drop_long_line() {
 
 bool poll_input() {
   if (input.memory) return true;
-  fd_set read_set;
-  FD_ZERO(&read_set);
-  FD_SET(input.fd, &read_set);
-  timeval timeout{0, 0};
-  ::select(16, &read_set, nullptr, nullptr, &timeout);
-  return FD_ISSET(input.fd, &read_set);
+  return platform_input_ready(input.fd);
 }
 
 }  // namespace valmo

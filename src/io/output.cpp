@@ -2,11 +2,10 @@
 // Copyright (C) 2026 the Valmo developers
 #include "io/output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "io/platform.h"
 
 namespace valmo {
 
@@ -14,11 +13,8 @@ namespace {
 
 void write_descriptor(const char* data, size_t size) {
   while (size > 0) {
-    const ssize_t n = ::write(1, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;  // the reader has gone; nothing useful can be done with the text
-    }
+    const long n = platform_write(data, size);
+    if (n < 0) return;  // the reader has gone; nothing useful can be done with the text
     data += n;
     size -= size_t(n);
   }

@@ -2,8 +2,6 @@
 // Copyright (C) 2026 the Valmo developers
 #include "search/interrupt.h"
 
-#include <time.h>
-
 #include "io/clock.h"
 #include "io/input.h"
 
@@ -57,8 +55,7 @@ void hold_until(SearchState& state, int64_t micros) {
     if (read == LineRead::END) return;
     if (read != LineRead::NONE && state.line_handler) state.line_handler(state, read, input_line);
     if (read == LineRead::NONE) {
-      const timespec pause{0, 2000000};  // 2 ms between looks at the input
-      nanosleep(&pause, nullptr);
+      pause_micros(2000);  // 2 ms between looks at the input
     }
   }
 }

@@ -2,10 +2,10 @@
 // Copyright (C) 2026 the Valmo developers
 #include "uci/command_loop.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "board/key_numbers.h"
 #include "board/zobrist.h"
 #include "deepening/iterative_deepening.h"
 #include "deepening/self_test.h"
@@ -93,7 +93,7 @@ void reset_engine() {
   reset_zobrist_keys();
   search_state = SearchState{};
   close_trace_file();
-  std::srand(1);  // the sequence rand() follows when it was never seeded
+  seed_key_numbers(1);  // the first table of a run is always the same
 }
 
 }  // namespace valmo

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 the Valmo developers
-// Position keys: the fixed keys, the filling of the piece table from rand(), the key from
-// scratch, and the incremental change of a move and the key worked out ahead of make against
-// the key from scratch.
+// Position keys: the fixed keys, the filling of the piece table from the key numbers, the key
+// from scratch, and the incremental change of a move and the key worked out ahead of make
+// against the key from scratch.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "board/attacks.h"
 #include "board/bitboard.h"
+#include "board/key_numbers.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/zobrist.h"
@@ -58,7 +58,7 @@ class Keys : public ::testing::Test {
  protected:
   void TearDown() override { reset_zobrist_keys(); }
   static void fill_first_table() {
-    std::srand(1);  // the sequence of a program that never seeds rand()
+    seed_key_numbers(1);  // the sequence the engine starts from
     init_zobrist_keys();
   }
 };
@@ -89,11 +89,11 @@ TEST_F(Keys, AllZeroBeforeTheFirstFillSoPositionKeysUseOnlyTheFixedKeys) {
 }
 
 TEST_F(Keys, FillDrawsFiveNumbersPerKeyInTableOrder) {
-  std::srand(1);
+  seed_key_numbers(1);
   std::vector<uint64_t> draws(3841);
-  for (uint64_t& d : draws) d = uint64_t(std::rand());
+  for (uint64_t& d : draws) d = next_key_number();
   fill_first_table();
-  EXPECT_EQ(uint64_t(std::rand()), draws[3840]) << "a fill makes exactly 3840 calls";
+  EXPECT_EQ(uint64_t(next_key_number()), draws[3840]) << "a fill makes exactly 3840 calls";
   size_t n = 0;
   for (unsigned colour = 0; colour < 2; ++colour) {
     for (unsigned square = 0; square < 64; ++square) EXPECT_EQ(piece_key(colour, 0, square), 0u);

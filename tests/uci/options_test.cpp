@@ -189,7 +189,9 @@ TEST_F(StandardOptionsTest, MultiPvGivesItsLinesBestFirst) {
 // With MultiPV 1 the search is the search without the option; with more lines, the table keeps
 // the first line's move for the root, so that the next search starts with it.
 TEST_F(StandardOptionsTest, MultiPvOneIsTheSearchWithoutItAndTheTableKeepsTheFirstLine) {
-  auto without_time = [](std::string s) { return std::regex_replace(s, std::regex(" nps \\d+ hashfull \\d+ time \\d+"), ""); };
+  auto without_time = [](std::string s) {
+    return std::regex_replace(s, std::regex(" nps \\d+ hashfull \\d+ time \\d+"), "");
+  };
   fresh();
   const std::string plain = talk({"position startpos moves e2e4 e7e5", "go depth 7"});
   fresh();

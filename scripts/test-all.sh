@@ -55,3 +55,6 @@ mkdir -p build-fuzz/corpus build-fuzz/corpus-uci build-fuzz/findings
 
 # The Windows programs, cross-built and tested under wine.
 bash scripts/test-windows.sh
+
+# The web page and its engine in WebAssembly, tested in headless Chromium.
+bash scripts/test-web.sh

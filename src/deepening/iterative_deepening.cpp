@@ -70,9 +70,9 @@ RootOutcome root_loop(SearchState& st, Bitboard& b, MoveList& list, uint8_t d, u
     uint8_t child_depth = d, in_check = 0;
     king_check_extend<O>(b, d, child_depth, in_check);
     const uint8_t kind = uint8_t(move_kind(m));
-    auto child = [&](int32_t alpha, int32_t beta, uint8_t pv) {
-      return S == WHITE ? search_black(st, b, alpha, beta, child_depth, 1, kind, pv, in_check, 0)
-                        : search_white(st, b, alpha, beta, child_depth, 1, kind, pv, in_check, 0);
+    auto child = [&](int32_t alpha, int32_t beta, bool pv) {
+      const Node node{child_depth, 1, kind, pv, in_check != 0, false};
+      return S == WHITE ? search_black(st, b, alpha, beta, node) : search_white(st, b, alpha, beta, node);
     };
     int32_t s;
     if (idx == 0) {

@@ -41,13 +41,7 @@ Bitboard setup(const std::string& text, bool raw = false) {
 
 MoveList generate(const Bitboard& b) {
   MoveList list;
-  if (b.colour_move) {
-    generate_captures_white(list, b);
-    generate_quiet_white(list, b);
-  } else {
-    generate_captures_black(list, b);
-    generate_quiet_black(list, b);
-  }
+  generate_all(list, b);
   return list;
 }
 

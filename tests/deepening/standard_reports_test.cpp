@@ -5,39 +5,23 @@
 // as "info string" notices; valmo's own form of the same notices is left as it was.
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
 
 #include "board/types.h"
 #include "deepening/reports.h"
 #include "deepening/self_test.h"
-#include "engine_session.h"
 #include "io/conversation.h"
 #include "io/output.h"
+#include "report_fixture.h"
 #include "search/records.h"
 
 namespace valmo {
 namespace {
 
-Move move_of(const char* squares, unsigned kind = MOVE_QUIET, unsigned piece = PAWN) {
-  const unsigned from = unsigned(squares[0] - 'a') + 8 * unsigned(squares[1] - '1');
-  const unsigned to = unsigned(squares[2] - 'a') + 8 * unsigned(squares[3] - '1');
-  return make_move_word(0, kind, from, to, piece);
-}
+using testing::line_of;
+using testing::move_of;
 
-PvLine line_of(std::initializer_list<Move> moves, int32_t score) {
-  PvLine line{};
-  for (const Move m : moves) line.moves[line.length++] = m;
-  line.score_move = score;
-  return line;
-}
-
-class StandardReports : public ::testing::Test {
- protected:
-  void SetUp() override { search_state = SearchState{}; }
-  void TearDown() override { search_state = SearchState{}; }
-  testing::OutputCapture output;
-};
+class StandardReports : public testing::ReportTest {};
 
 TEST_F(StandardReports, MatesAreCountedInMovesWithTheProtocolsSign) {
   struct Case {

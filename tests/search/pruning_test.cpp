@@ -135,10 +135,8 @@ TEST_F(Pruning, TheNullMoveIsTriedOnlyUnderItsConditions) {
       const Bitboard before = board;
       // Both twins are entered with the null window at their own bound.
       const int32_t alpha = white ? 0 : -1, beta = white ? 1 : 0;
-      const int32_t v = white ? null_move_white(st, board, alpha, beta, c.depth, c.ply, c.last_kind, c.pv, c.in_check,
-                                                c.no_null, uint8_t(c.ply + 1), board.hash_key)
-                              : null_move_black(st, board, alpha, beta, c.depth, c.ply, c.last_kind, c.pv, c.in_check,
-                                                c.no_null, uint8_t(c.ply + 1), board.hash_key);
+      const Node node{c.depth, c.ply, c.last_kind, c.pv != 0, c.in_check != 0, c.no_null != 0};
+      const int32_t v = white ? null_move_white(st, board, alpha, beta, node) : null_move_black(st, board, alpha, beta, node);
       const std::string what = std::string(white ? "white: " : "black: ") + c.name;
       expect_same_board(before, board, what);
       EXPECT_EQ(st.nodes, 500u) << what;
@@ -161,8 +159,8 @@ TEST_F(Pruning, AFailedNullMoveGivesNoScore) {
     setup(fen);
     const bool white = board.colour_move == 1;
     const Bitboard before = board;
-    const int32_t v = white ? null_move_white(search_state, board, 0, 1, 6, 1, MOVE_QUIET, 0, 0, 0, 2, board.hash_key)
-                            : null_move_black(search_state, board, -1, 0, 6, 1, MOVE_QUIET, 0, 0, 0, 2, board.hash_key);
+    const Node node{6, 1, MOVE_QUIET, false, false, false};
+    const int32_t v = white ? null_move_white(search_state, board, 0, 1, node) : null_move_black(search_state, board, -1, 0, node);
     EXPECT_EQ(v, NO_SCORE) << fen;
     EXPECT_EQ(search_state.poll_count, 1u) << fen;
     expect_same_board(before, board, fen);
@@ -184,14 +182,14 @@ TEST_F(Pruning, VerificationRunsFromRemainingDepthSixAndOnlyItsNodesCount) {
     if (c.verified) {
       // The verification alone, on an empty table.
       setup(fen);
-      search_white(search_state, board, 0, 1, uint8_t(c.depth - 5), 1, MOVE_QUIET, 0, 0, 1);
+      search_white(search_state, board, 0, 1, Node{uint8_t(c.depth - 5), 1, MOVE_QUIET, false, false, true});
       verification_nodes = search_state.nodes;
       ASSERT_GT(verification_nodes, 0u);
     }
     setup(fen);
     const uint64_t key = board.hash_key;
     search_state.nodes = 1000;
-    const int32_t v = null_move_white(search_state, board, 0, 1, c.depth, 1, MOVE_QUIET, 0, 0, 0, 2, key);
+    const int32_t v = null_move_white(search_state, board, 0, 1, Node{c.depth, 1, MOVE_QUIET, false, false, false});
     EXPECT_EQ(v, 1) << int(c.depth);
     EXPECT_EQ(search_state.nodes, 1000u + verification_nodes) << int(c.depth);
     if (c.verified) {

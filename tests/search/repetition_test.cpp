@@ -120,8 +120,8 @@ TEST_F(Repetition, ASearchNodeOnARepetitionReturnsZeroBeforeTheTableAndStoresNot
     st.poll_count = 0;
     st.null_move_on = 1;
     const int32_t alpha = c.pv ? -INFINITE_SCORE : 0, beta = c.pv ? INFINITE_SCORE : 1;
-    const int32_t v = white ? search_white(st, board, alpha, beta, 8, 4, MOVE_QUIET, c.pv, 0, 0)
-                            : search_black(st, board, alpha, beta, 8, 4, MOVE_QUIET, c.pv, 0, 0);
+    const Node node{8, 4, MOVE_QUIET, c.pv != 0, false, false};
+    const int32_t v = white ? search_white(st, board, alpha, beta, node) : search_black(st, board, alpha, beta, node);
     EXPECT_EQ(v, 0) << c.position;
     EXPECT_EQ(st.nodes, 0u);
     const HashEntry& e = hash_table.p_hash_moves[key & hash_table.index_mask];

@@ -59,8 +59,8 @@ void SearchTest::setup(const std::string& fen) {
 int32_t SearchTest::search(bool white, int32_t alpha, int32_t beta, uint8_t depth, uint8_t ply, uint8_t pv,
                            uint8_t in_check, uint8_t no_null) {
   search_state.key_history.path_key[ply] = board.hash_key;
-  return white ? search_white(search_state, board, alpha, beta, depth, ply, MOVE_QUIET, pv, in_check, no_null)
-               : search_black(search_state, board, alpha, beta, depth, ply, MOVE_QUIET, pv, in_check, no_null);
+  const Node node{depth, ply, MOVE_QUIET, pv != 0, in_check != 0, no_null != 0};
+  return white ? search_white(search_state, board, alpha, beta, node) : search_black(search_state, board, alpha, beta, node);
 }
 
 unsigned SearchTest::stored_entries() {

@@ -154,21 +154,25 @@ TEST(Allotment, DepthThenInfiniteThenMovetimeThenTheClocks) {
       {"movetime beats the clocks", limits(-1, false, 60, 60, 1, 1, 3), 1, 30, 50, 1.0},
       {"white's clock, start", limits(-1, false, 60, 60), 1, 0, 50, 0.25},
       {"black's clock, start", limits(-1, false, 90, 60), 0, 0, 50, 0.25},
-      {"black's clock and increment", limits(-1, false, 60, 30, 5, 1), 0, 1, 50, (1 + 30.0 / 80) / 3},
-      {"after 50 moves", limits(-1, false, 30, 30, 1, 0), 1, 50, 50, (1 + 30.0 / 55) / 3},
-      {"after 51 moves", limits(-1, false, 30, 30, 1, 0), 1, 51, 50, (1 + 30.0 / 55) / 3},
-      {"after 119 moves", limits(-1, false, 21, 21), 0, 119, 50, (21.0 / 21) / 3},
-      {"after 120 moves", limits(-1, false, 20, 20), 1, 120, 50, (20.0 / 20) / 3},
-      {"after 500 moves", limits(-1, false, 20, 20), 1, 500, 50, (20.0 / 20) / 3},
-      {"only black's clock, white to move", limits(-1, false, -1, 5), 1, 0, 50, (-1.0 / 80) / 3},
-      {"only black's clock, white's increment", limits(-1, false, -1, 5, 2), 1, 0, 50, (2 - 1.0 / 80) / 3},
-      {"only white's clock, black to move", limits(-1, false, 5), 0, 0, 50, (-1.0 / 80) / 3},
+      // A third of the increment plus the clock shared over the moves still to come: 80 at the
+      // start, one fewer every two plies of the game, never fewer than 20. So 60 s at the start
+      // gives 60 / 80 / 3 = 0.25 s, and 1 s + 30 s after one ply 0.4583 s.
+      {"black's clock and increment", limits(-1, false, 60, 30, 5, 1), 0, 1, 50, 0.458333333333},
+      {"after 50 moves", limits(-1, false, 30, 30, 1, 0), 1, 50, 50, 0.515151515152},   // 1 + 30 / 55
+      {"after 51 moves", limits(-1, false, 30, 30, 1, 0), 1, 51, 50, 0.515151515152},   // the same 55
+      {"after 119 moves", limits(-1, false, 21, 21), 0, 119, 50, 0.333333333333},       // 21 / 21
+      {"after 120 moves", limits(-1, false, 20, 20), 1, 120, 50, 0.333333333333},       // 20 / 20
+      {"after 500 moves", limits(-1, false, 20, 20), 1, 500, 50, 0.333333333333},       // still 20
+      // A clock missing from the line reads as -1 s.
+      {"only black's clock, white to move", limits(-1, false, -1, 5), 1, 0, 50, -0.004166666667},
+      {"only black's clock, white's increment", limits(-1, false, -1, 5, 2), 1, 0, 50, 0.6625},
+      {"only white's clock, black to move", limits(-1, false, 5), 0, 0, 50, -0.004166666667},
       {"a budget of exactly -1 is not divided", limits(-1, false, -80), 1, 0, 50, -1.0},
   };
   for (const Case& c : cases) {
     const Allotment a = allot(c.g, c.colour, c.game_key_last);
     EXPECT_EQ(a.depth_limit, c.depth_limit) << c.name;
-    EXPECT_DOUBLE_EQ(a.time_budget, c.budget) << c.name;
+    EXPECT_NEAR(a.time_budget, c.budget, 1e-9) << c.name;
   }
 }
 
@@ -190,15 +194,17 @@ TEST_F(GoCommand, TheInSearchLimitIsTwentyBudgets) {
   const Case cases[] = {
       {"position startpos", "go depth 2", -20.0},
       {"position startpos", "go depth 2 movetime 3000", -20.0},
-      {"position startpos", "go movetime 3", 0.003 / 3.0 * 20.0},
-      {"position startpos", "go wtime 8", (0.0 + 0.008 / 80) / 3.0 * 20.0},
-      {"position startpos", "go btime 8", (0.0 + -1.0 / 80) / 3.0 * 20.0},
-      {"position startpos moves e2e4", "go btime 8 binc 2", (0.002 + 0.008 / 80) / 3.0 * 20.0},
+      // Twenty times the budget of the allotment table above: a third of the move time, or of
+      // the increment plus the clock over 80 (a missing clock reads as -1 s).
+      {"position startpos", "go movetime 3", 0.02},
+      {"position startpos", "go wtime 8", 0.000666666667},
+      {"position startpos", "go btime 8", -0.083333333333},
+      {"position startpos moves e2e4", "go btime 8 binc 2", 0.014},
   };
   for (const Case& c : cases) {
     send(c.position);
     send(c.go);
-    EXPECT_DOUBLE_EQ(search_state.time_limit, c.time_limit) << c.go;
+    EXPECT_NEAR(search_state.time_limit, c.time_limit, 1e-9) << c.go;
     EXPECT_NE(output.take().find("bestmove "), std::string::npos) << c.go;
   }
 }

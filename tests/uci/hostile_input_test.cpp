@@ -429,9 +429,9 @@ class HostileSearch : public ::testing::Test {
   }
   int32_t search_at(uint8_t ply) {
     search_state.key_history.path_key[ply] = board.hash_key;
-    return board.colour_move
-               ? search_white(search_state, board, -INFINITE_SCORE, INFINITE_SCORE, 255, ply, 0, 1, 0, 0)
-               : search_black(search_state, board, -INFINITE_SCORE, INFINITE_SCORE, 255, ply, 0, 1, 0, 0);
+    const Node node{255, ply, 0, true, false, false};
+    return board.colour_move ? search_white(search_state, board, -INFINITE_SCORE, INFINITE_SCORE, node)
+                             : search_black(search_state, board, -INFINITE_SCORE, INFINITE_SCORE, node);
   }
   void TearDown() override { reset_engine(); }
   Bitboard board;

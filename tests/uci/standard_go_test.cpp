@@ -41,6 +41,9 @@ TEST(StandardGo, TheLineGivesItsLimits) {
       {"go wtime -1000 btime -1000", -1, -1, false, false, false, -1},
       {"go wtime 0 btime 0", -1, -1, false, false, false, 0},
       {"go infinite nodes 20000", -1, 20000, true, false, true, -1},
+      // One clock is enough of a limit, whatever the other side's.
+      {"go btime 4000", -1, -1, false, false, false, -1},
+      {"go winc 100 binc 100", -1, -1, true, false, true, -1},  // increments alone are no limit
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -51,7 +54,6 @@ TEST(StandardGo, TheLineGivesItsLimits) {
     EXPECT_EQ(g.ponder, c.ponder);
     EXPECT_EQ(g.until_stop, c.until_stop);
     EXPECT_EQ(g.wtime, c.wtime);
-    EXPECT_FALSE(g.no_limit() && !g.nodes_given() && !g.wtime_given && !g.btime_given) << "no go line of the standard form is without a limit";
   }
 }
 
@@ -83,18 +85,20 @@ TEST(StandardGo, TheTimePlanRunsOnTheWallLessTheMoveOverhead) {
     int64_t deadline;  // microseconds from the go line, 0 none
   };
   const Case cases[] = {
-      {"go wtime 10000 btime 10000 winc 100 binc 100", 1, 10, true, (0.1 + 9.99 / 80) / 3, 1499166},
-      {"go wtime 1000 btime 2000 winc 0 binc 50", 0, 10, true, (0.05 + 1.99 / 80) / 3, 499166},
-      {"go wtime 300 btime 300", 1, 0, true, 0.3 / 80 / 3, 25000},  // 20 budgets
-      {"go wtime 800 btime 800 winc 600 binc 600", 1, 10, true, (0.6 + 0.79 / 80) / 3, 395000},  // half the clock
+      // The budget is a third of the increment plus the mover's clock, less the overhead, over
+      // 80 moves: (0.1 s + 9.99 s / 80) / 3 here; 20 budgets, 1.499166 s, are the deadline.
+      {"go wtime 10000 btime 10000 winc 100 binc 100", 1, 10, true, 0.074958333333, 1499166},
+      {"go wtime 1000 btime 2000 winc 0 binc 50", 0, 10, true, 0.024958333333, 499166},  // (0.05 + 1.99 / 80) / 3
+      {"go wtime 300 btime 300", 1, 0, true, 0.00125, 25000},  // 20 budgets of 0.3 / 80 / 3
+      {"go wtime 800 btime 800 winc 600 binc 600", 1, 10, true, 0.203291666667, 395000},  // half the clock
       {"go movetime 3000", 1, 10, false, 0, 2990000},
       {"go movetime 100", 0, 0, false, 0, 100000},
       {"go movetime 3000 wtime 1000 btime 1000", 1, 10, false, 0, 495000},
       {"go movetime 5", 1, 10, false, 0, 1},
       {"go wtime -1000 btime -1000", 1, 10, true, 0, 1},
-      {"go wtime 5 btime 5 winc 100 binc 100", 1, 10, true, 0.1 / 3, 1},
+      {"go wtime 5 btime 5 winc 100 binc 100", 1, 10, true, 0.033333333333, 1},  // the increment alone
       {"go btime 5000", 1, 10, true, 0, 1},  // white's clock missing: empty
-      {"go ponder wtime 1000 btime 1000", 1, 10, true, 0.99 / 80 / 3, 82500},
+      {"go ponder wtime 1000 btime 1000", 1, 10, true, 0.004125, 82500},  // 0.99 / 80 / 3
       {"go depth 5 wtime 1000 btime 1000", 1, 10, false, 0, 0},
       {"go infinite wtime 1000 btime 1000", 1, 10, false, 0, 0},
       {"go nodes 5000", 1, 10, false, 0, 0},
@@ -114,8 +118,8 @@ TEST(StandardGo, TheTimePlanRunsOnTheWallLessTheMoveOverhead) {
   // valmo: the same clocks in processor time, no delay, the half-clock cap on the wall.
   const char* line = "go wtime 2000 btime 2000 winc 100 binc 100";
   const TimePlan own = plan_time(parse_go_limits(line, std::char_traits<char>::length(line)), 1, 0);
-  EXPECT_NEAR(own.allotment.time_budget, (0.1 + 2.0 / 80) / 3, 1e-9);
-  EXPECT_NEAR(own.in_search_limit, 20 * (0.1 + 2.0 / 80) / 3, 1e-9);
+  EXPECT_NEAR(own.allotment.time_budget, 0.041666666667, 1e-9);  // (0.1 + 2 / 80) / 3
+  EXPECT_NEAR(own.in_search_limit, 0.833333333333, 1e-9);         // 20 budgets
   EXPECT_EQ(own.deadline_micros, 1000000);
 }
 

@@ -42,15 +42,15 @@ done
 
 # The command-line fuzz targets (clang, libFuzzer), valmo's loop and valmo-uci's, half a minute
 # each from their seed corpora. Any finding (crash, sanitizer report, an input running over
-# 20 s) fails the run; the input that caused it is left in build-fuzz/findings/. Inputs are
-# kept to 8 kB (the long-line seeds are cut there; the corpus replay reads them whole).
+# 20 s) fails the run; the input that caused it is left in build-fuzz/findings/. Inputs may run
+# to 70,000 bytes, past the reader's limit of 65,534 characters a line.
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 rm -rf build-fuzz/corpus build-fuzz/corpus-uci build-fuzz/findings
 mkdir -p build-fuzz/corpus build-fuzz/corpus-uci build-fuzz/findings
-(cd build-fuzz && ./valmo_fuzz -max_total_time=30 -timeout=20 -rss_limit_mb=4096 -max_len=8192 -print_final_stats=1 \
+(cd build-fuzz && ./valmo_fuzz -max_total_time=30 -timeout=20 -rss_limit_mb=4096 -max_len=70000 -print_final_stats=1 \
   -dict=../tests/fuzz/commands.dict -artifact_prefix=findings/ corpus ../tests/fuzz/corpus)
-(cd build-fuzz && ./valmo_uci_fuzz -max_total_time=30 -timeout=20 -rss_limit_mb=4096 -max_len=8192 -print_final_stats=1 \
+(cd build-fuzz && ./valmo_uci_fuzz -max_total_time=30 -timeout=20 -rss_limit_mb=4096 -max_len=70000 -print_final_stats=1 \
   -dict=../tests/fuzz/uci_commands.dict -artifact_prefix=findings/ corpus-uci ../tests/fuzz/corpus-uci)
 
 # The Windows programs, cross-built and tested under wine.

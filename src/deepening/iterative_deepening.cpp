@@ -184,6 +184,39 @@ bool play_listed(Bitboard& b, Move move, MoveUndo& undo) {
   return false;
 }
 
+// A line as a report gave it: its own depth and score (white's view), and whether the score was
+// a bound.
+struct ReportedLine {
+  PvLine line;
+  int32_t score;
+  uint8_t depth;
+  bool lower_bound;
+};
+
+// The report of an iteration that keeps several lines, made over the report before it: the
+// iteration's own lines, and when a stop cut it short before it found them all, the lines of the
+// report before for the root moves it did not take, each with the depth and score it had: up to
+// `wanted` lines, best first by their scores. The first stays the line this depth found best,
+// the one the bestmove names.
+unsigned merge_report(ReportedLine* report, unsigned report_count, const PvLine* lines, const int32_t* scores,
+                      const bool* cut_short, unsigned count, uint8_t depth, unsigned wanted, Side side) {
+  ReportedLine merged[MAX_LINES];
+  unsigned n = 0;
+  for (; n < count; ++n) merged[n] = {lines[n], scores[n], depth, cut_short[n]};
+  for (unsigned i = 0; i < report_count && n < wanted; ++i) {
+    const PvLine& earlier = report[i].line;
+    bool taken = earlier.length == 0;
+    for (unsigned k = 0; k < count && !taken; ++k) taken = lines[k].moves[0] == earlier.moves[0];
+    if (taken) continue;
+    merged[n] = report[i];
+    for (unsigned j = n; j > 1 && side_view(side, merged[j].score) > side_view(side, merged[j - 1].score); --j)
+      std::swap(merged[j], merged[j - 1]);
+    ++n;
+  }
+  for (unsigned k = 0; k < n; ++k) report[k] = merged[k];
+  return n;
+}
+
 int clock_divisor(uint16_t game_key_last) {
   const int divisor = 80 - game_key_last / 2;
   return divisor < 20 ? 20 : divisor;
@@ -222,8 +255,11 @@ TimePlan plan_time(const GoLimits& g, uint8_t colour_move, uint16_t game_key_las
     const int64_t half_clock = g.on_the_clocks() && own_clock > 0 ? int64_t(own_clock * 500000.0) : 0;
     return {a, a.time_budget * 20.0, half_clock};
   }
+  // Every limit of the line holds and the first one reached ends the search: a depth (or a
+  // mate) is the last iteration, and the move time and the clocks plan the time beside it.
+  const uint8_t depth_limit = g.depth_given() ? uint8_t(g.depth) : MAX_ITERATION;
   const bool clocks = g.wtime_given || g.btime_given;
-  if (g.depth_given() || g.infinite || (!g.movetime_given() && !clocks)) return {allot(g, colour_move, game_key_last), -1.0, 0};
+  if (!g.movetime_given() && !clocks) return {{depth_limit, -1.0, false}, -1.0, 0};
   // What is left on the mover's clock once the front end's delay is taken off (a clock that is
   // not on the line counts as empty).
   double own = (colour_move ? g.wtime_given : g.btime_given) ? own_clock - g.move_overhead : 0.0;
@@ -232,11 +268,19 @@ TimePlan plan_time(const GoLimits& g, uint8_t colour_move, uint16_t game_key_las
   if (g.movetime_given()) {
     // The move time is a limit: the search ends when it is used up.
     const int64_t deadline = deadline_micros(g.movetime - g.move_overhead);
-    return {{MAX_ITERATION, -1.0, false}, -1.0, clocks && half_clock < deadline ? half_clock : deadline};
+    return {{depth_limit, -1.0, false}, -1.0, clocks && half_clock < deadline ? half_clock : deadline};
   }
   const double budget = ((colour_move ? g.winc : g.binc) + own / clock_divisor(game_key_last)) / 3.0;
   const int64_t in_search = deadline_micros(budget * 20.0);
-  return {{MAX_ITERATION, budget, true}, -1.0, in_search < half_clock ? in_search : half_clock};
+  return {{depth_limit, budget, true}, -1.0, in_search < half_clock ? in_search : half_clock};
+}
+
+int64_t pacing_hold_micros(const GoLimits& g, const Allotment& allotment, uint8_t colour_move) {
+  if (!g.choice.on || !g.choice.pace || !g.wall_time || !allotment.timed) return 0;
+  const double own_clock = colour_move ? g.wtime : g.btime;
+  const double cap = own_clock / 2.0 - g.move_overhead;
+  const double hold = allotment.time_budget < cap ? allotment.time_budget : cap;
+  return hold > 0.0 ? int64_t(hold * 1000000.0) : 0;
 }
 
 Move ponder_reply(const Bitboard& board, Move played, const PvLine& line) {
@@ -282,9 +326,11 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
   const int32_t material_balance = int32_t(b.value_white_material) - int32_t(b.value_black_material);
   compute_hash_key(b);
   const uint64_t root_key = b.hash_key;
-  // An infinite search ends with its input; a search with a deadline keeps to it on the wall.
+  // A search that waits for "stop" ends with its input, whatever other limits its line carries
+  // (valmo's infinite search only when no depth is given); a search with a deadline keeps to it
+  // on the wall.
   InterruptGuards guards = st.guards;
-  guards.stop_at_end_of_input = (!limits.depth_given() && limits.infinite) || limits.ponder;
+  guards.stop_at_end_of_input = limits.until_stop || limits.ponder || (!limits.depth_given() && limits.infinite);
   guards.origin_micros = guards.go_wall_micros;
   guards.deadline_micros = limits.ponder ? 0 : plan.deadline_micros;
   guards.node_limit = limits.nodes_given() ? (limits.nodes > 0 ? uint64_t(limits.nodes) : 1) : 0;
@@ -313,6 +359,9 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
   // Lines of the last iteration reported, when it had several: they stay in `lines`, for the
   // weakened search to choose from.
   unsigned reported_lines = 0;
+  // The last report of several lines, the lines of earlier depths among them.
+  ReportedLine report[MAX_LINES];
+  unsigned report_count = 0;
 
   uint64_t previous_nodes = 0, total = 0;
   bool mate = false;
@@ -369,6 +418,9 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
         }
       }
       st.pv_lines.best_line = lines[0];
+      // The next iteration starts from the line reported best: should it be cut short before
+      // a root move's search returns, that line stays the one bestmove names.
+      copy_line(pv_best_point, lines[0]);
       best = line_scores[0];
       st.best_from = uint8_t(move_from(lines[0].moves[0]));
       st.best_to = uint8_t(move_to(lines[0].moves[0]));
@@ -386,17 +438,26 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
     check_root_key(reporter.notice, b, root_key);
     // Cut short before any root move's search returned: nothing was searched to report.
     if (!outcome.decided) break;
-    if (wanted_lines > 1) reported_lines = line_count;
-    const unsigned shown = limits.shown_lines > 0 && limits.shown_lines < wanted_lines ? limits.shown_lines : wanted_lines;
-    for (unsigned k = 0; k < line_count && k < shown; ++k) {
-      IterationReport r{side, k == 0 ? &st.pv_lines.best_line : &lines[k], uint8_t(d), k == 0 ? best : line_scores[k],
-                        uint64_t(double(total) / elapsed), total - previous_nodes, line_cut_short[k],
-                        shown > 1 ? k + 1 : 0};
+    const uint64_t nps = uint64_t(double(total) / elapsed);
+    // Each line goes out with its estimate when the lines carry one.
+    auto report_line = [&](IterationReport r) {
       if (reporter.wdl) {
         r.shows_wdl = true;
         r.wdl = reporter.wdl(b, side_view(side, r.score));
       }
       reporter.iteration(st, r);
+    };
+    if (wanted_lines > 1) {
+      reported_lines = line_count;
+      report_count = merge_report(report, report_count, lines, line_scores, line_cut_short, line_count, uint8_t(d),
+                                  wanted_lines, side);
+      const unsigned shown = limits.shown_lines > 0 && limits.shown_lines < wanted_lines ? limits.shown_lines : wanted_lines;
+      for (unsigned k = 0; k < report_count && k < shown; ++k) {
+        const ReportedLine& l = report[k];
+        report_line({side, &l.line, l.depth, l.score, nps, total - previous_nodes, l.lower_bound, shown > 1 ? k + 1 : 0});
+      }
+    } else {
+      report_line({side, &st.pv_lines.best_line, uint8_t(d), best, nps, total - previous_nodes, line_cut_short[0], 0});
     }
     st.completed_nodes += total;
     mate = is_mate_report(side, best);
@@ -407,14 +468,15 @@ void iterative_deepening(SearchState& st, Bitboard& b, const GoLimits& limits, c
     if (st.guards.node_limit > 0 && st.completed_nodes >= st.guards.node_limit) break;
   }
   // The protocol's infinite search, and a pondering one, name their move only when told to.
-  // A limit of its line (nodes, depth, a mate) does not end them: only a stop from the input,
-  // or the ponderhit that makes a pondering search its own, does.
+  // A limit of its line (nodes, depth, a mate, a time) ends the search but does not let it name
+  // its move: only a stop from the input, the ponderhit that makes a pondering search its own,
+  // or the end of the input does.
   if (!st.stop_line_read && (limits.until_stop || st.guards.pondering)) wait_for_stop(st, limits.until_stop);
 
-  // A weakened search on the clocks plays at the pace of the full-strength one: it names its
-  // move no sooner than the budget of an iteration, on the wall.
-  if (limits.choice.on && limits.wall_time && allotment.timed && !st.guards.pondering)
-    hold_until(st, int64_t(allotment.time_budget * 1000000.0));
+  if (!st.guards.pondering) {
+    const int64_t hold = pacing_hold_micros(limits, allotment, b.colour_move);
+    if (hold > 0) hold_until(st, hold);
+  }
   if (limits.choice.on && reported_lines > 1) {
     int32_t scores[MAX_LINES];
     for (unsigned k = 0; k < reported_lines; ++k) scores[k] = side_view(side, line_scores[k]);

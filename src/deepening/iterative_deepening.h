@@ -46,6 +46,7 @@ struct GoLimits {
     int32_t temperature = 1;
     int32_t max_loss = 0;
     uint64_t random = 0;
+    bool pace = true;  // hold the move to the full-strength pace on the clocks (off: the line set a node limit)
   } choice;
 
   // Only the depth's low byte counts: one of 0xFF is no depth.
@@ -78,6 +79,12 @@ struct TimePlan {
   int64_t deadline_micros;
 };
 TimePlan plan_time(const GoLimits& limits, uint8_t colour_move, uint16_t game_key_last);
+
+// A weakened search on the clocks plays at the pace of the full-strength one: it names its move
+// no sooner than an iteration's budget on the wall. This is how long it holds it (0: not at
+// all): never past half the mover's clock less the front end's delay, and never without a
+// clock on the line or with a node limit the line itself set.
+int64_t pacing_hold_micros(const GoLimits& limits, const Allotment& allotment, uint8_t colour_move);
 
 // The most lines an iteration keeps.
 constexpr unsigned MAX_LINES = 64;

@@ -126,6 +126,8 @@ GoLimits parse_standard_go_limits(const char* text, size_t length) {
 }
 
 void weaken(GoLimits& g, const StrengthLevel& level, StrengthRandom& random) {
+  // A node limit of the line's own is answered at once, without the pacing hold.
+  g.choice.pace = !g.nodes_given();
   if (level.nodes > 0 && (!g.nodes_given() || uint64_t(g.nodes) > level.nodes)) g.nodes = int64_t(level.nodes);
   if (level.lines > g.lines) {
     g.shown_lines = g.lines;  // the lines asked for are shown; the others are only to choose from

@@ -19,8 +19,10 @@ GoLimits parse_go_limits(const char* line, size_t length);
 void parse_go(Bitboard& board, const char* line, size_t length);
 
 // The standard form's go line: the same limits, and "nodes N" (a node limit), "mate N" (a
-// depth of 2N - 1 plies, the smaller of the two when a depth is given too) and "ponder". Its
-// time is planned on the wall clock, and every clock on the line counts, whatever its value. A
+// depth of 2N - 1 plies, the smaller of the two when a depth is given too) and "ponder". Every
+// limit on the line holds and the first one reached ends the search: a depth beside a move time
+// or clocks ends it when it is reached sooner. Its time is planned on the wall clock, and every
+// clock on the line counts, whatever its value. A
 // line with none of depth, time, clocks, nodes or mate searches as "infinite" does: until
 // "stop".
 GoLimits parse_standard_go_limits(const char* line, size_t length);

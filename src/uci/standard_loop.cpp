@@ -29,15 +29,19 @@ char line_buffer[LINE_CAPACITY];
 // The options in force.
 StandardOptions options;
 
-
 }  // namespace
 
-void set_up_engine() {
+const StandardOptions& standard_options() { return options; }
+
+void set_up_engine(Bitboard& board) {
   reset_standard_options(options);
   init_zobrist_keys();
   hash_table.init_hash();
   hash_table.clear_hash();
   hash_table.age = 0;
+  // Until a position line comes, a go line searches the initial position, as GUIs expect.
+  constexpr std::string_view start = "position startpos";
+  set_position(board, start.data(), start.size(), write_info_string_notice);
 }
 
 void dispatch_standard_command(Bitboard& board, const char* text, size_t length) {
@@ -68,7 +72,7 @@ void dispatch_standard_command(Bitboard& board, const char* text, size_t length)
 }
 
 int run_standard_command_loop(Bitboard& board) {
-  set_up_engine();
+  set_up_engine(board);
   for (;;) {
     size_t length = 0;
     const LineRead read = read_line_waiting(line_buffer, length);

@@ -9,11 +9,16 @@
 #include <cstddef>
 
 #include "board/bitboard.h"
+#include "uci/options.h"
 
 namespace valmo {
 
-// What valmo's "uci" sets up: the keys and an empty 1 MB table of age 0.
-void set_up_engine();
+// What valmo's "uci" sets up, the keys and an empty 1 MB table of age 0, and the initial
+// position on the board.
+void set_up_engine(Bitboard& board);
+
+// The options in force.
+const StandardOptions& standard_options();
 
 // Handles one command line (without its newline).
 void dispatch_standard_command(Bitboard& board, const char* line, size_t length);

@@ -9,8 +9,14 @@
 // of the input. The ways out of the process become an exception, so "quit" and the fatal lines
 // end one input, not the fuzzer.
 //
+// Every search's output must be free of self-test lines, and its bestmove must be the move of
+// the line it reported last (valmo-uci's best line, "multipv 1"), unless a weakened search may
+// have chosen another.
+//
 // "go" and "setoption" lines are parsed as they came, then rewritten so that one input stays
-// fast: a search runs at most 3 plies (later ones in an input 1 ply) and the table at most 4 MB.
+// fast: a search runs at most 3 plies (later ones in an input 1 ply), its clocks, increments
+// and move time at most a tenth of a second (so that the time plan, its stops and a weakened
+// search's pacing run as on a real clock), and the table at most 4 MB.
 // The fuzz builds poll every 201st horizon entry (VALMO_POLL_INTERVAL), so that these small
 // searches read the lines after their go line as a running search reads them.
 #include <algorithm>
@@ -42,6 +48,7 @@
 #include "uci/numbers.h"
 #include "uci/search_lines.h"
 #include "uci/standard_loop.h"
+#include "uci/strength.h"
 
 namespace valmo {
 namespace {
@@ -233,6 +240,31 @@ void check_named_move(Bitboard& b, const std::string& move, std::string_view lin
     finding("bestmove is illegal for the rules checker", line);
 }
 
+// The first move of the last line of `output` that begins with `head` and carries " pv ", or
+// "" when there is none.
+std::string last_line_move(std::string_view head, std::string_view also_not = {}) {
+  std::string move;
+  for (size_t at = 0; at < output.size();) {
+    size_t nl = output.find('\n', at);
+    if (nl == std::string::npos) nl = output.size();
+    const std::string_view l = std::string_view(output).substr(at, nl - at);
+    at = nl + 1;
+    const size_t pv = l.find(" pv ");
+    if (!starts_with(l, head) || pv == std::string_view::npos) continue;
+    if (!also_not.empty() && l.find(also_not) != std::string_view::npos) continue;
+    const std::string_view rest = l.substr(pv + 4);
+    move = std::string(rest.substr(0, rest.find(' ')));
+  }
+  return move;
+}
+
+// No self-test finding in a search's output, and a bestmove that is the move of the line
+// reported last (when one was).
+void check_reported_move(const std::string& move, const std::string& reported, std::string_view line) {
+  if (output.find("ERROR") != std::string::npos) finding("a self-test line in the search's output", line);
+  if (!reported.empty() && move != reported) finding("bestmove is not the move of the line reported last", line);
+}
+
 // After a search: the board is back, and exactly one "bestmove" ends the output, naming a legal
 // move, or "(none)" when there is none.
 void check_search(Bitboard& b, const Bitboard& before, std::string_view line) {
@@ -245,12 +277,10 @@ void check_search(Bitboard& b, const Bitboard& before, std::string_view line) {
   if (end == std::string::npos || (at > 0 && output[at - 1] != '\n'))
     finding("the search output has no bestmove line", line);
   if (output.find("bestmove ") != at) finding("more than one bestmove line", line);
-  // Only the self-test lines about the announced move may follow it.
-  for (size_t next = end + 1; next < output.size(); next = output.find('\n', next) + 1)
-    if (output.compare(next, 6, "ERROR ") != 0 || output.find('\n', next) == std::string::npos)
-      finding("something other than a self-test line follows bestmove", line);
+  if (end + 1 != output.size()) finding("something follows bestmove", line);
   const std::string move = output.substr(at + 9, end - at - 9);
   check_named_move(b, move, line);
+  check_reported_move(move, last_line_move("info  nps "), line);
 }
 
 // The lines of an input as the reader gives them, without their newlines: a last line without
@@ -294,6 +324,11 @@ std::string rewrite_go(const Bitboard& b, std::string_view line, unsigned cap, b
   if (no_limit) return std::string(line);
   if (may_run_infinite && uint8_t(g.depth) == 0xFF && g.infinite) return std::string(line);
   const Allotment a = allot(g, b.colour_move, search_state.key_history.game_key_last);
+  // A short time on the clocks or the move time runs as it came: its processor-time limit (20
+  // budgets) and the half-clock cap end it.
+  if (uint8_t(g.depth) == 0xFF && !g.infinite && a.timed && a.time_budget <= 0.0025 &&
+      (g.movetime_given() || (b.colour_move ? g.wtime : g.btime) <= 0.1))
+    return std::string(line);
   unsigned depth;
   if (uint8_t(g.depth) != 0xFF) {
     if (a.depth_limit <= cap) return std::string(line);
@@ -304,14 +339,34 @@ std::string rewrite_go(const Bitboard& b, std::string_view line, unsigned cap, b
   return "go depth " + std::to_string(depth);
 }
 
-// valmo-uci's go line: one with a depth within the cap stays as it is, and so may an infinite
-// one without depth or ponder; every other becomes a search of a small depth that keeps what
-// makes it wait for "stop" or "ponderhit", and its node limit.
+// Milliseconds of a time on a go line, within the fuzzer's tenth of a second: a longer one is
+// cut to its remainder (a time at or below zero stays).
+int64_t short_millis(double seconds) {
+  const int64_t ms = int64_t(seconds * 1000.0);
+  return ms <= 100 ? ms : ms % 101;
+}
+
+// valmo-uci's go line: one with a depth within the cap and times within a tenth of a second
+// stays as it is, and so may an infinite one without depth or ponder; every other becomes a
+// search of a small depth that keeps its clocks and move time (cut short), what makes it wait
+// for "stop" or "ponderhit", and its node limit.
 std::string rewrite_standard_go(std::string_view line, unsigned cap, bool may_run_infinite) {
   const GoLimits g = parse_standard_go_limits(line.data(), line.size());
-  if (g.depth_given() && uint8_t(g.depth) <= cap) return std::string(line);
+  const bool short_times = g.wtime <= 0.1 && g.btime <= 0.1 && g.winc <= 0.1 && g.binc <= 0.1 && g.movetime <= 0.1;
+  if (g.depth_given() && uint8_t(g.depth) <= cap && short_times) return std::string(line);
   if (may_run_infinite && !g.depth_given() && g.until_stop && !g.ponder) return std::string(line);
-  std::string r = "go depth " + std::to_string(g.depth_given() ? cap : 1 + unsigned(line.size()) % cap);
+  // A small node limit ends a search soon enough by itself: it keeps its depth, so that it cuts
+  // iterations short as node limits do in games.
+  const bool few_nodes = g.nodes_given() && g.nodes <= 50000;
+  const unsigned depth = few_nodes ? (g.depth_given() ? uint8_t(g.depth) : 50)
+                         : g.depth_given()    ? (uint8_t(g.depth) <= cap ? uint8_t(g.depth) : cap)
+                                              : 1 + unsigned(line.size()) % cap;
+  std::string r = "go depth " + std::to_string(depth);
+  if (g.wtime_given) r += " wtime " + std::to_string(short_millis(g.wtime));
+  if (g.btime_given) r += " btime " + std::to_string(short_millis(g.btime));
+  if (g.winc != 0.0) r += " winc " + std::to_string(short_millis(g.winc));
+  if (g.binc != 0.0) r += " binc " + std::to_string(short_millis(g.binc));
+  if (g.movetime_given()) r += " movetime " + std::to_string(short_millis(g.movetime));
   if (g.until_stop) r += " infinite";
   if (g.ponder) r += " ponder";
   if (g.nodes_given()) r += " nodes " + std::to_string(g.nodes);
@@ -378,6 +433,11 @@ void check_standard_search(Bitboard& b, const Bitboard& before, std::string_view
   const size_t blank = named.find(' ');
   const std::string move = named.substr(0, blank);
   check_named_move(b, move, line);
+  const StandardOptions& o = standard_options();
+  const bool may_choose = o.limit_strength && strength_level(o.elo).lines > 1;
+  const std::string best_line = last_line_move("info ", " multipv ");
+  const std::string first_line = last_line_move("info multipv 1 ");
+  check_reported_move(move, may_choose ? std::string() : !best_line.empty() ? best_line : first_line, line);
   if (blank == std::string::npos) return;
   // " ponder P": a reply legal after the move.
   if (named.compare(blank, 8, " ponder ") != 0) {
@@ -407,7 +467,7 @@ void run(Dialect dialect, const uint8_t* data, size_t size) {
   size_t next = 0, earliest = 0;
   bool searched = false;
   try {
-    if (standard) set_up_engine();
+    if (standard) set_up_engine(board);
     for (;;) {
       size_t length = 0;
       const LineRead read = read_line_waiting(line_buffer, length);

@@ -7,8 +7,13 @@
 //
 // valmo-uci gets the same treatment held line by line over pipes, as a GUI holds it: hostile
 // lines between searches and during them (some written in two pieces, some too long to keep),
-// searches that end by themselves, and infinite and pondering ones that must not name their
-// move before "stop" (or "ponderhit"), after which "isready" must be answered within a second.
+// searches that end by themselves (on one limit, or the first of two), weakened ones on odd
+// clocks, several lines with node limits, and infinite and pondering ones that must not name
+// their move before "stop" (or "ponderhit"), after which "isready" must be answered within a
+// second, or that end with the input. No search may print a self-test line, a search on the
+// mover's clock names its move within half of it (and a margin), and the bestmove is the move of
+// the line reported last unless a weakened search chose another. VALMO_SOAK_SESSIONS sets the
+// number of valmo-uci sessions (300 when unset).
 //
 // Each process gets junk and broken commands, then a well-formed "position" line whose position
 // the rules checker knows, more lines that cannot change the board, one "go" whose limits end a
@@ -20,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -360,10 +366,11 @@ class StandardGenerator {
 
   std::string number() { return random_.percent(20) ? std::to_string(random_.below(100000)) : random_.pick(NUMBERS); }
 
-  // The options GUIs send, offered or not. The table stays small: sizes whose low 16 bits are
-  // 0 leave it, 65537 and -65535 make 1 MB.
+  // The options GUIs send, offered or not. The table stays small: a size out of range is
+  // clamped, so only those below it are sent (0 and -65535 make 1 MB); a gigabyte's table slows
+  // every search past the soak's bounds on a busy machine.
   std::string setoption_line() {
-    static const std::vector<std::string> sizes = {"1", "2", "16", "0", "65536", "65537", "-65535", "", "x"};
+    static const std::vector<std::string> sizes = {"1", "2", "16", "0", "-65535", "", "x"};
     static const std::vector<std::string> names = {"Move Overhead", "move overhead", "MultiPV", "Ponder",
                                                    "UCI_LimitStrength", "UCI_Elo", "Threads", "Clear Hash", ""};
     switch (random_.below(5)) {
@@ -407,40 +414,93 @@ class StandardGenerator {
     return line;
   }
 
-  // A search that ends by itself soon: a small depth, a mate, a node limit, a short move time or
-  // short clocks (at or below zero too), with other words mixed in.
-  StandardGo bounded_go() {
-    std::string line = "go";
-    switch (random_.below(5)) {
-      case 0: line += " depth " + std::to_string(random_.below(5)); break;
-      case 1: line += " mate " + std::to_string(1 + random_.below(3)); break;
-      case 2: line += " nodes " + std::to_string(random_.below(30000)); break;
-      case 3: line += " movetime " + std::to_string(random_.below(150)); break;
-      default:
-        line += " wtime " + std::to_string(int(random_.below(1500)) - 200) + " btime " +
-                std::to_string(int(random_.below(1500)) - 200);
+  // A limit that ends a search soon: a small depth, a mate, a node limit, a short move time or
+  // short clocks (at or below zero too, or with an increment far beyond the clock).
+  std::string short_limit() {
+    switch (random_.below(6)) {
+      case 0: return " depth " + std::to_string(random_.below(5));
+      case 1: return " mate " + std::to_string(1 + random_.below(3));
+      case 2: return " nodes " + std::to_string(random_.below(30000));
+      case 3: return " movetime " + std::to_string(random_.below(150));
+      case 4:
+        return " wtime " + std::to_string(int(random_.below(1500)) - 200) + " btime " +
+               std::to_string(int(random_.below(1500)) - 200) + " winc " + std::to_string(random_.below(40000)) +
+               " binc " + std::to_string(random_.below(40000));
+      default: {
+        std::string line = " wtime " + std::to_string(int(random_.below(1500)) - 200) + " btime " +
+                           std::to_string(int(random_.below(1500)) - 200);
         if (random_.percent(50)) line += " winc " + std::to_string(random_.below(100)) + " binc 0";
         if (random_.percent(30)) line += " movestogo " + std::to_string(1 + random_.below(40));
+        return line;
+      }
+    }
+  }
+
+  // A limit that alone would let a search run for minutes, of a keyword `line` does not carry
+  // (the first of two equal keywords counts), or "" when there is none. Huge clocks only for a
+  // full-strength search: a weakened one on them holds its move to an iteration's budget.
+  std::string long_limit(bool weakened, const std::string& line) {
+    std::vector<std::string> limits;
+    if (line.find(" depth ") == std::string::npos && line.find(" mate ") == std::string::npos) {
+      limits.push_back(" depth " + std::to_string(30 + random_.below(21)));
+      limits.push_back(" mate " + std::to_string(10 + random_.below(20)));
+    }
+    if (line.find(" movetime ") == std::string::npos)
+      limits.push_back(" movetime " + std::to_string(100000 + random_.below(100000)));
+    if (!weakened && line.find("time ") == std::string::npos) limits.push_back(" wtime 100000000 btime 100000000");
+    return limits.empty() ? "" : random_.pick(limits);
+  }
+
+  // A search that ends by itself soon: one short limit, or two limits together of which the
+  // first reached ends it, with other words mixed in.
+  StandardGo bounded_go(bool weakened) {
+    std::string line = "go" + short_limit();
+    if (random_.percent(40)) line += short_limit();
+    if (random_.percent(40)) {
+      const std::string other = long_limit(weakened, line);
+      line = random_.percent(50) ? line + other : "go" + other + line.substr(2);
     }
     if (random_.percent(20)) line += " searchmoves e2e4 d2d4";
     if (random_.percent(10)) line += " \t";
     return {line, false, false};
   }
 
+  // The options of a session's searches: several lines, a weakened search (below 1900 with a
+  // node limit of its level), a Move Overhead.
+  std::vector<std::string> search_options(bool& weakened, bool& level_nodes) {
+    std::vector<std::string> lines;
+    weakened = random_.percent(30);
+    level_nodes = false;
+    if (weakened) {
+      const unsigned elo = 1350 + random_.below(600);
+      level_nodes = elo < 1900;
+      lines.push_back("setoption name UCI_LimitStrength value true");
+      lines.push_back("setoption name UCI_Elo value " + std::to_string(elo));
+    }
+    if (random_.percent(30)) lines.push_back("setoption name MultiPV value " + std::to_string(2 + random_.below(5)));
+    if (random_.percent(20)) lines.push_back("setoption name Move Overhead value " + std::to_string(random_.below(2000)));
+    return lines;
+  }
+
   // A search that waits for "stop": infinite (said, or a go line with no limit), or pondering,
-  // with or without other limits; pondering on a limit ends with "ponderhit" too.
-  StandardGo held_go() {
+  // with or without other limits; pondering on a short limit, or on any limit with the node
+  // limit of a strength level, ends with "ponderhit" too.
+  StandardGo held_go(bool level_nodes) {
     static const std::vector<std::string> extra = {"", " nodes 3000", " depth 2", " mate 1", " movetime 10",
-                                                   " wtime 500 btime 500", " nodes 0", " searchmoves e2e4"};
+                                                   " wtime 500 btime 500", " nodes 0", " searchmoves e2e4",
+                                                   " depth 50", " nodes 100000000", " movetime 100000",
+                                                   " depth 3 movetime 50", " mate 20 wtime 1000 btime 1000"};
     const unsigned kind = random_.below(4);
     const std::string more = random_.pick(extra);
     if (kind == 0) return {"go" + (more == " searchmoves e2e4" ? more : std::string()), true, false};
     if (kind == 1) return {"go infinite" + more, true, false};
     const bool also_infinite = kind == 3;
     const std::string line = "go ponder" + std::string(also_infinite ? " infinite" : "") + more;
-    // "go ponder" with no limit on it is infinite too.
+    // "go ponder" with no limit on it is infinite too; after "ponderhit" one with a long limit
+    // runs on until "stop".
     const bool limited = more != "" && more != " searchmoves e2e4";
-    return {line, true, !also_infinite && limited};
+    const bool long_limit = more == " depth 50" || more == " nodes 100000000" || more == " movetime 100000";
+    return {line, true, !also_infinite && limited && (!long_limit || level_nodes)};
   }
 
   // A line sent while a held search runs that does not let it name its move: read by the
@@ -484,10 +544,14 @@ class StandardSoakSession {
       if (left <= 0ms) return std::nullopt;
       const std::optional<std::string> line = engine_.read_line(left);
       if (!line) return std::nullopt;
-      if (*line == "readyok") ++readyok_read_;
+      note(*line);
       if (line->rfind("bestmove ", 0) == 0) return line->substr(9, line->find(' ', 9) - 9);
     }
   }
+  // The move of the line reported best last ("" before any), and whether a self-test line came.
+  const std::string& reported_move() const { return reported_; }
+  bool self_test_line_seen() const { return self_test_seen_; }
+  void new_search() { reported_.clear(); }
   // Reads until every isready sent so far is answered; false at the deadline.
   bool all_answered_before(Clock::time_point deadline) {
     while (readyok_read_ < isready_sent_) {
@@ -495,7 +559,7 @@ class StandardSoakSession {
       if (left <= 0ms) return false;
       const std::optional<std::string> line = engine_.read_line(left);
       if (!line) return false;
-      if (*line == "readyok") ++readyok_read_;
+      note(*line);
       if (line->rfind("bestmove", 0) == 0) return false;
     }
     return true;
@@ -504,9 +568,15 @@ class StandardSoakSession {
   int end(bool by_quit) {
     if (by_quit) engine_.send("quit");
     else engine_.close_input();
-    while (engine_.read_line(30s)) {
-    }
+    while (const std::optional<std::string> line = engine_.read_line(30s)) note(*line);
     return engine_.wait_exit(30s);
+  }
+  // Closes the input during a held search: the search names its move, then the program ends.
+  std::optional<std::string> end_during_search(int& status) {
+    engine_.close_input();
+    std::optional<std::string> best = bestmove_before(Clock::now() + 5s);
+    status = end(false);
+    return best;
   }
   // The end of the conversation, each line cut to 300 bytes (some are 65534 and more).
   std::string tail() const {
@@ -517,28 +587,65 @@ class StandardSoakSession {
   }
 
  private:
+  // Keeps count of the answers to isready, the last reported line's move (the best line's when
+  // there are several) and any self-test finding.
+  void note(const std::string& line) {
+    if (line == "readyok") ++readyok_read_;
+    if (line.find("ERROR") != std::string::npos) self_test_seen_ = true;
+    const size_t pv = line.find(" pv ");
+    if (line.rfind("info ", 0) != 0 || pv == std::string::npos) return;
+    if (line.find(" multipv ") != std::string::npos && line.rfind("info multipv 1 ", 0) != 0) return;
+    reported_ = line.substr(pv + 4, line.find(' ', pv + 4) - pv - 4);
+  }
+
   std::string dir_;
   ChildProcess engine_;
   int isready_sent_ = 0, readyok_read_ = 0;
+  std::string reported_;
+  bool self_test_seen_ = false;
 };
+
+// The number of valmo-uci sessions: VALMO_SOAK_SESSIONS, or 300.
+int standard_sessions() {
+  const char* n = std::getenv("VALMO_SOAK_SESSIONS");
+  return n && std::atoi(n) > 0 ? std::atoi(n) : 300;
+}
+
+// The longest a search on the mover's clock may take to name its move: half of the clock and
+// a margin for a busy machine. Without the mover's clock on the line, the 20 s of any search.
+Clock::duration bestmove_bound(const std::string& go, bool white_to_move) {
+  const size_t at = go.find(white_to_move ? "wtime " : "btime ");
+  if (at == std::string::npos) return 20s;
+  const int64_t clock = number_after(go, at + 6);
+  return std::min<Clock::duration>(20s, std::chrono::milliseconds(std::max<int64_t>(clock, 0) / 2) + 1500ms);
+}
 
 TEST(Soak, ValmoUciHeldLineByLineNamesOnlyLegalMovesAndOnlyWhenAllowed) {
   StandardGenerator gen(20261221);
   Random& random = gen.random();
   int searches = 0, held_searches = 0;
-  for (int n = 0; n < 80; ++n) {
+  const int sessions = standard_sessions();
+  for (int n = 0; n < sessions; ++n) {
     StandardSoakSession s;
     SCOPED_TRACE("session " + std::to_string(n));
     if (random.percent(80)) {
       ASSERT_TRUE(s.send("uci"));
     }
-    for (unsigned searches_left = 1 + random.below(3); searches_left > 0; --searches_left) {
+    // The session's options go again before each search: a hostile setoption line between
+    // searches may change them.
+    bool weakened = false, level_nodes = false;
+    const std::vector<std::string> options = gen.search_options(weakened, level_nodes);
+    bool ended = false;
+    for (unsigned searches_left = 1 + random.below(3); searches_left > 0 && !ended; --searches_left) {
       for (unsigned i = random.below(5); i > 0; --i) ASSERT_TRUE(s.send(gen.board_keeping_line()));
       rules::Position position;
       ASSERT_TRUE(s.send(gen.position_line(position)));
       for (unsigned i = random.below(3); i > 0; --i) ASSERT_TRUE(s.send(gen.board_keeping_line()));
       const bool held = random.percent(50);
-      const StandardGo go = held ? gen.held_go() : gen.bounded_go();
+      const StandardGo go = held ? gen.held_go(level_nodes) : gen.bounded_go(weakened);
+      for (const std::string& option : options) ASSERT_TRUE(s.send(option));
+      s.new_search();
+      const auto go_sent = Clock::now();
       ASSERT_TRUE(s.send(go.line));
       std::optional<std::string> best;
       if (held) {
@@ -557,13 +664,21 @@ TEST(Soak, ValmoUciHeldLineByLineNamesOnlyLegalMovesAndOnlyWhenAllowed) {
         ASSERT_FALSE(best) << "bestmove before stop after \"" << go.line << "\"\n" << s.tail();
         const bool by_ponderhit = go.ponderhit_releases && random.percent(50);
         const auto stopped = Clock::now();
-        ASSERT_TRUE(s.send(by_ponderhit ? "ponderhit" : random.pick(std::vector<std::string>{"stop", " stop\r", "stop now"})));
-        if (by_ponderhit) {
+        if (searches_left == 1 && random.percent(25)) {
+          // The input ends during the search: it names its move and the program ends.
+          int status = -1;
+          best = s.end_during_search(status);
+          ASSERT_TRUE(best) << "no bestmove after the end of input\n" << s.tail();
+          ASSERT_EQ(status, 0) << s.tail();
+          ended = true;
+        } else if (by_ponderhit) {
+          ASSERT_TRUE(s.send("ponderhit"));
           best = s.bestmove_before(stopped + 20s);  // the search goes on to its limit
-          ASSERT_TRUE(best) << "no bestmove after ponderhit\n" << s.tail();
+          ASSERT_TRUE(best) << "no bestmove after ponderhit on \"" << go.line << "\"\n" << s.tail();
           ASSERT_TRUE(s.send("isready"));
           ASSERT_TRUE(s.all_answered_before(Clock::now() + 1s)) << s.tail();
         } else {
+          ASSERT_TRUE(s.send(random.pick(std::vector<std::string>{"stop", " stop\r", "stop now"})));
           ASSERT_TRUE(s.send("isready"));
           best = s.bestmove_before(stopped + 1s);
           ASSERT_TRUE(best) << "no bestmove within a second of stop\n" << s.tail();
@@ -573,25 +688,32 @@ TEST(Soak, ValmoUciHeldLineByLineNamesOnlyLegalMovesAndOnlyWhenAllowed) {
         if (random.percent(40)) {
           ASSERT_TRUE(s.send_in_pieces("isready", 1 + random.below(6)));
         }
-        best = s.bestmove_before(Clock::now() + 20s);
-        ASSERT_TRUE(best) << "no bestmove for \"" << go.line << "\"\n" << s.tail();
+        best = s.bestmove_before(go_sent + bestmove_bound(go.line, position.white_to_move));
+        ASSERT_TRUE(best) << "no bestmove in time for \"" << go.line << "\"\n" << s.tail();
         if (random.percent(30)) {
           ASSERT_TRUE(s.send("stop"));  // after the search: nothing to stop
         }
       }
       ++searches;
+      ASSERT_FALSE(s.self_test_line_seen()) << "a self-test line\n" << s.tail();
       const std::vector<std::string> legal = rules::legal_moves(position);
       if (legal.empty()) {
         EXPECT_EQ(*best, "(none)") << rules::fen(position) << "\n" << s.tail();
       } else {
         EXPECT_TRUE(rules::is_legal(position, *best)) << *best << " in " << rules::fen(position) << "\n" << s.tail();
+        if (!weakened && !s.reported_move().empty()) {
+          EXPECT_EQ(*best, s.reported_move()) << "bestmove is not the line reported last\n" << s.tail();
+        }
       }
     }
-    ASSERT_EQ(s.end(random.percent(50)), 0) << s.tail();
+    if (!ended) {
+      ASSERT_EQ(s.end(random.percent(50)), 0) << s.tail();
+    }
+    ASSERT_FALSE(s.self_test_line_seen()) << "a self-test line\n" << s.tail();
   }
-  // The generator keeps producing what it is for: searches of both kinds, well over a hundred.
-  EXPECT_GT(searches, 120);
-  EXPECT_GT(held_searches, 50);
+  // The generator keeps producing what it is for: searches of both kinds, well over one a session.
+  EXPECT_GT(searches, sessions * 3 / 2);
+  EXPECT_GT(held_searches, sessions * 5 / 8);
 }
 
 }  // namespace

@@ -346,6 +346,13 @@ class Session {
   const std::vector<std::string>& lines() const { return lines_; }
   std::string tail() const { return engine_.transcript_tail(); }
 
+  // Closes the engine's input, reads the rest and the exit status.
+  int end_input() {
+    engine_.close_input();
+    while (const auto line = engine_.read_line(30s)) lines_.push_back(*line);
+    return engine_.wait_exit(30s);
+  }
+
   // Sends quit, reads the rest and the exit status.
   int quit() {
     engine_.send("quit");
@@ -560,6 +567,199 @@ TEST(StandardUci, CurrmoveLinesOnlyAfterTheFirstSecond) {
   ASSERT_TRUE(s.read_bestmove()) << s.tail();
   EXPECT_EQ(s.quit(), 0);
   check_form(s.lines(), s.tail());
+}
+
+
+// ---- go lines with several limits ----
+
+using Millis = std::chrono::milliseconds;
+
+Millis since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - start);
+}
+
+// Every limit of a go line holds and the first one reached ends the search; each pair of
+// limits in both orders of which ends first. `value` is what shows the limit that ended it:
+// the last depth, the mate announced, at most that many nodes (and a node limit's check every
+// thousand or so), or the least time a move time or half a clock less Move Overhead (10 ms)
+// takes (0 where the clocks' budget of a few milliseconds ends it). The bound on the wall is generous: only a search that ignored its first limit comes
+// near it. valmo keeps its own rules: a depth overrides its move time.
+TEST(GoLimits, TheFirstLimitReachedEndsTheSearch) {
+  enum class Ends { DEPTH, MATE, NODES, TIME };
+  struct Case {
+    const char* go;
+    Ends ends;
+    int value;
+    const char* position = "position startpos moves e2e4 e7e5 g1f3 b8c6";
+    bool valmo = false;
+  };
+  const std::string mate_in_two = std::string("position fen ") + MATE_IN_TWO;
+  const Case cases[] = {
+      {"go depth 3 nodes 100000000", Ends::DEPTH, 3},
+      {"go depth 40 nodes 20000", Ends::NODES, 20000},
+      {"go depth 3 mate 20", Ends::DEPTH, 3},
+      {"go depth 40 mate 2", Ends::MATE, 2, mate_in_two.c_str()},
+      {"go depth 3 movetime 100000", Ends::DEPTH, 3},
+      {"go depth 40 movetime 200", Ends::TIME, 190},
+      {"go depth 3 wtime 100000000 btime 100000000", Ends::DEPTH, 3},
+      {"go depth 40 wtime 1000 btime 1000", Ends::TIME, 0},
+      {"go depth 40 wtime 1000 btime 1000 winc 30000 binc 30000", Ends::TIME, 495},  // half the clock
+      {"go nodes 20000 mate 20", Ends::NODES, 20000},
+      {"go nodes 100000000 mate 2", Ends::MATE, 2, mate_in_two.c_str()},
+      {"go nodes 20000 movetime 100000", Ends::NODES, 20000},
+      {"go nodes 100000000 movetime 200", Ends::TIME, 190},
+      {"go nodes 20000 wtime 100000000 btime 100000000", Ends::NODES, 20000},
+      {"go nodes 100000000 wtime 1000 btime 1000", Ends::TIME, 0},
+      {"go mate 30 movetime 100", Ends::TIME, 90},
+      {"go mate 2 movetime 100000", Ends::MATE, 2, mate_in_two.c_str()},
+      {"go mate 30 wtime 1000 btime 1000", Ends::TIME, 0},
+      {"go mate 2 wtime 100000000 btime 100000000", Ends::MATE, 2, mate_in_two.c_str()},
+      {"go movetime 200 wtime 100000000 btime 100000000", Ends::TIME, 190},
+      {"go movetime 100000 wtime 1000 btime 1000 winc 30000 binc 30000", Ends::TIME, 495},
+      {"go depth 4 movetime 1", Ends::DEPTH, 4, "position startpos moves e2e4 e7e5 g1f3 b8c6", true},
+      {"go depth 4 wtime 1 btime 1", Ends::DEPTH, 4, "position startpos moves e2e4 e7e5 g1f3 b8c6", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.valmo ? "valmo: " : "") + c.go);
+    Session s(c.valmo ? engine_path() : standard_engine_path());
+    if (c.valmo) s.send("uci");
+    s.send(c.position);
+    const auto go = std::chrono::steady_clock::now();
+    s.send(c.go);
+    ASSERT_TRUE(s.read_bestmove(5s)) << "no bestmove within 5 s\n" << s.tail();
+    const Millis elapsed = since(go);
+    static const std::regex any_form(R"(^info .*\bdepth (\d+) seldepth \d+ score (cp|mate) (-?\d+).* nodes (-?\d+).*)");
+    int depth = 0;
+    std::string score;
+    int64_t nodes = 0;
+    for (const std::string& line : s.lines()) {
+      std::smatch m;
+      if (!std::regex_match(line, m, any_form)) continue;
+      depth = std::stoi(m[1]);
+      score = m[2].str() + " " + m[3].str();
+      nodes = std::stoll(m[4]);
+    }
+    switch (c.ends) {
+      case Ends::DEPTH: EXPECT_EQ(depth, c.value) << s.tail(); break;
+      case Ends::MATE: EXPECT_EQ(score, "mate " + std::to_string(c.value)) << s.tail(); break;
+      case Ends::NODES:
+        EXPECT_LE(nodes, c.value + 4096) << s.tail();
+        EXPECT_LT(depth, 40);
+        break;
+      case Ends::TIME: EXPECT_GE(elapsed.count(), c.value) << s.tail(); break;
+    }
+    EXPECT_EQ(s.count("bestmove"), 1u);
+    s.quit();
+  }
+}
+
+// A search that waits for "stop" ends with the input as well, whatever other limit its line
+// carries: it names its move then, and the program ends with status 0.
+TEST(GoLimits, AHeldSearchEndsWithItsInputWhateverElseItsLineCarries) {
+  for (const char* go : {"go infinite depth 50", "go infinite nodes 100000000", "go infinite movetime 100000",
+                         "go infinite mate 20", "go infinite depth 2", "go ponder depth 50",
+                         "go ponder wtime 100000 btime 100000", "go ponder nodes 2000"}) {
+    SCOPED_TRACE(go);
+    Session s;
+    s.send("position startpos moves d2d4");
+    s.send(go);
+    ASSERT_TRUE(s.read_search_depth(2)) << s.tail();
+    EXPECT_FALSE(s.bestmove_within(200ms)) << s.tail();
+    const auto end = std::chrono::steady_clock::now();
+    EXPECT_EQ(s.end_input(), 0) << s.tail();
+    EXPECT_LT(since(end), 5s) << "the search outlived its input";
+    EXPECT_EQ(s.count("bestmove"), 1u) << s.tail();
+  }
+}
+
+// Whatever the options and limits, no self-test line comes, and the bestmove is the move of the
+// line reported best last, or, in a weakened search, the move of one of the lines of its last
+// iteration (MultiPV 5 shows them all at 1350). MultiPV with node limits and strength levels
+// cut iterations short; the weakened search on the clocks holds its move no longer than half
+// its clock less Move Overhead, and answers a node limit of its line at once.
+TEST(GoLimits, NoSelfTestLineAndTheBestmoveIsTheReportedOrChosenLine) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* position;
+    const char* go;
+    Millis bound;
+  };
+  const std::string weak = "setoption name UCI_LimitStrength value true";
+  const char* const game = "position startpos moves e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4 g8f6 b1c3 a7a6 c1e3 e7e5 "
+                           "d4b3 c8e6 f2f3 f8e7 d1d2 e8g8 e1c1 b8d7 g2g4 b7b5 g4g5 b5b4 c3e2 f6e8";
+  const Case cases[] = {
+      {{"setoption name MultiPV value 5"}, "position startpos moves b2b4", "go nodes 160000", 20s},
+      {{weak, "setoption name UCI_Elo value 1705", "setoption name Strength Seed value 1"},
+       "position startpos moves b2b4", "go depth 20", 20s},
+      {{"setoption name MultiPV value 3"}, game, "go depth 20 nodes 60000", 20s},
+      {{"setoption name MultiPV value 4"}, "position startpos", "go movetime 300", 20s},
+      {{weak, "setoption name UCI_Elo value 1350", "setoption name MultiPV value 5",
+        "setoption name Strength Seed value 7"},
+       game, "go depth 20", 20s},
+      {{weak, "setoption name UCI_Elo value 1850", "setoption name MultiPV value 2",
+        "setoption name Strength Seed value 2"},
+       "position startpos moves b2b4", "go depth 17 nodes 112866", 20s},
+      {{weak, "setoption name UCI_Elo value 1350"}, "position startpos",
+       "go wtime 1000 btime 1000 winc 30000 binc 30000", 3s},
+      {{weak, "setoption name UCI_Elo value 1671"}, "position startpos", "go nodes 5000 wtime 100000000 btime 100000000",
+       3s},
+      {{weak, "setoption name UCI_Elo value 1600", "setoption name Move Overhead value 400"}, game,
+       "go wtime 1000 btime 1000 winc 5000 binc 5000", 3s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.back() + ", " + c.go);
+    Session s;
+    for (const std::string& option : c.options) s.send(option);
+    s.send(c.position);
+    const auto go = std::chrono::steady_clock::now();
+    s.send(c.go);
+    ASSERT_TRUE(s.read_bestmove(c.bound)) << "no bestmove within the bound\n" << s.tail();
+    const Millis elapsed = since(go);
+    EXPECT_LT(elapsed, c.bound);
+    s.send("isready");
+    ASSERT_TRUE(s.read_line_equal("readyok")) << s.tail();
+    EXPECT_EQ(s.count("info string"), 0u) << "a self-test line\n" << s.tail();
+    check_form(s.lines(), s.tail());
+    // The moves of the last report's lines of its own depth (a report at a stop goes on with
+    // lines of earlier depths), the best first.
+    std::vector<std::string> last_lines;
+    int last_depth = -1;
+    std::string best;
+    for (const std::string& line : s.lines()) {
+      if (line.rfind("bestmove ", 0) == 0) best = line.substr(9, line.find(' ', 9) - 9);
+      const auto l = read_search_line(line);
+      if (!l) continue;
+      if (line.find(" multipv 1 ") != std::string::npos || line.find(" multipv ") == std::string::npos) {
+        last_lines.clear();
+        last_depth = l->depth;
+      }
+      if (l->depth == last_depth) last_lines.push_back(l->pv.substr(0, l->pv.find(' ')));
+    }
+    ASSERT_FALSE(last_lines.empty()) << s.tail();
+    // A weakened search that shows fewer lines than it chooses from may name a line not shown.
+    const bool weakened = c.options.front() == weak;
+    if (!weakened) {
+      EXPECT_EQ(best, last_lines.front()) << s.tail();
+    } else if (s.count("info multipv") > 0) {
+      EXPECT_NE(std::find(last_lines.begin(), last_lines.end(), best), last_lines.end()) << s.tail();
+    }
+    s.quit();
+  }
+}
+
+// Until the first position line valmo-uci searches the initial position, as GUIs expect.
+TEST(StandardUci, AGoBeforeAnyPositionSearchesTheInitialPosition) {
+  const ProcessResult r = run_process(standard_engine_path(), {}, "go depth 3\nuci\nucinewgame\ngo depth 2\n");
+  EXPECT_EQ(r.status, 0);
+  const std::regex initial_move(R"(bestmove ([a-h][23][a-h][34]|[bg]1[a-h]3)( ponder ([a-h][67][a-h][56]|[bg]8[a-h]6))?)");
+  size_t found = 0;
+  for (const std::string& line : split_lines(r.output)) {
+    if (line.rfind("bestmove", 0) != 0) continue;
+    ++found;
+    EXPECT_TRUE(std::regex_match(line, initial_move)) << line;
+  }
+  EXPECT_EQ(found, 2u) << r.output;
+  EXPECT_EQ(r.output.find("score cp 0 nodes 0"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ void StandardEngineTest::SetUp() {
 void StandardEngineTest::fresh() {
   reset_engine();
   clear_board(board);
-  set_up_engine();
+  set_up_engine(board);
 }
 
 std::string StandardEngineTest::talk(const std::vector<std::string>& lines) {

@@ -95,16 +95,17 @@ struct MultiLine {
   unsigned k, depth;
   std::string score;
   std::vector<std::string> pv;
+  bool lower_bound;
 };
 
 std::vector<MultiLine> multi_lines(const std::string& output) {
-  static const std::regex line(R"(^info multipv (\d+) depth (\d+) seldepth \d+ score (\S+ -?\d+)(?: lowerbound)? nodes .* pv (.*)$)");
+  static const std::regex line(R"(^info multipv (\d+) depth (\d+) seldepth \d+ score (\S+ -?\d+)( lowerbound)? nodes .* pv (.*)$)");
   std::vector<MultiLine> out;
   for (const std::string& l : testing::split_lines(output)) {
     std::smatch m;
     if (!std::regex_match(l, m, line)) continue;
-    MultiLine ml{unsigned(std::stoul(m[1])), unsigned(std::stoul(m[2])), m[3], {}};
-    std::istringstream moves(m[4]);
+    MultiLine ml{unsigned(std::stoul(m[1])), unsigned(std::stoul(m[2])), m[3], {}, m[4].matched};
+    std::istringstream moves(m[5]);
     for (std::string mv; moves >> mv;) ml.pv.push_back(mv);
     out.push_back(ml);
   }
@@ -210,11 +211,14 @@ TEST_F(StandardOptionsTest, MultiPvOneIsTheSearchWithoutItAndTheTableKeepsTheFir
   EXPECT_EQ(std::string(text.data(), text.size()), first);
 }
 
-// A stop in the middle of an iteration's passes: the lines reported are those searched, 1 to
-// some m in order, each playable, and the bestmove is the first line's move. Each poll reads
-// one line, so k "isready" lines put the stop at the (k + 1)-th poll.
-TEST_F(StandardOptionsTest, AStopAmongTheLinesReportsOnlyTheSearchedOnes) {
-  for (int k = 0; k < 6; ++k) {
+// A stop in the middle of an iteration's passes: the last report still lists all three lines,
+// numbered 1 to 3, best first by their scores. The first is the cut-short depth's best and names
+// the bestmove; a line the depth did not reach is the one last reported for its move, at its own
+// depth, with its score and bound. Each line can be played and starts with a move of its own.
+// Each poll reads one line, so k "isready" lines put the stop at the (k + 1)-th poll.
+TEST_F(StandardOptionsTest, AStopAmongTheLinesReportsEveryLineAtItsLastDepth) {
+  bool earlier_depths_seen = false;
+  for (int k = 0; k < 12; ++k) {
     SCOPED_TRACE(k);
     fresh();
     std::string pending;
@@ -223,23 +227,43 @@ TEST_F(StandardOptionsTest, AStopAmongTheLinesReportsOnlyTheSearchedOnes) {
     input_from_memory(pending.data(), pending.size());
     const std::string out = talk({"setoption name MultiPV value 3", "position startpos moves e2e4", "go infinite"});
     const std::vector<MultiLine> lines = multi_lines(out);
-    ASSERT_FALSE(lines.empty()) << out;
-    const unsigned last_depth = lines.back().depth;
-    unsigned expected_k = 1;
-    for (const MultiLine& l : lines) {
-      if (l.depth != last_depth) continue;
-      EXPECT_EQ(l.k, expected_k++) << out;
+    ASSERT_GE(lines.size(), 3u) << out;
+    const std::vector<MultiLine> last(lines.end() - 3, lines.end());
+    const unsigned depth = last[0].depth;
+    std::set<std::string> firsts;
+    for (unsigned i = 0; i < 3; ++i) {
+      const MultiLine& l = last[i];
+      EXPECT_EQ(l.k, i + 1) << out;
+      EXPECT_TRUE(firsts.insert(l.pv.at(0)).second) << "two lines start with " << l.pv[0] << "\n" << out;
       rules::Position pos = rules::Position::start();
       ASSERT_TRUE(rules::play(pos, "e2e4"));
       for (const std::string& mv : l.pv) ASSERT_TRUE(rules::play(pos, mv)) << mv << "\n" << out;
     }
-    const MultiLine* first = nullptr;
-    for (const MultiLine& l : lines)
-      if (l.depth == last_depth && l.k == 1) first = &l;
-    ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(names_line(out, *first)) << out;
+    for (unsigned i = 1; i < 3; ++i) {
+      const MultiLine& l = last[i];
+      EXPECT_LE(l.depth, depth) << out;
+      if (i > 1) {
+        EXPECT_GE(order_of(last[i - 1].score), order_of(l.score)) << out;
+      }
+      if (l.depth == depth) continue;
+      earlier_depths_seen = true;
+      // As it was last reported for its move, at its own depth.
+      const MultiLine* reported = nullptr;
+      for (auto it = lines.end() - 3; it != lines.begin();)
+        if ((--it)->pv.at(0) == l.pv.at(0)) {
+          reported = &*it;
+          break;
+        }
+      ASSERT_NE(reported, nullptr) << out;
+      EXPECT_EQ(reported->depth, l.depth) << out;
+      EXPECT_EQ(reported->score, l.score) << out;
+      EXPECT_EQ(reported->lower_bound, l.lower_bound) << out;
+      EXPECT_EQ(reported->pv, l.pv) << out;
+    }
+    EXPECT_TRUE(names_line(out, last[0])) << out;
     EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
   }
+  EXPECT_TRUE(earlier_depths_seen) << "no stop fell before an iteration's last line";
 }
 
 // searchmoves naming no legal move: the search is over all moves, and a notice says so.

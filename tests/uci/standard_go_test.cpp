@@ -73,8 +73,9 @@ TEST(StandardGo, ANodeLimitAloneHasNoTimeLimit) {
 // The standard form plans on the wall from the go line: the mover's clock less the front end's
 // delay gives the budget that ends the deepening and the deadline inside an iteration (the
 // smaller of 20 budgets and half the clock); a move time is a deadline of its own, less the
-// delay. An empty or negative clock falls due at once (1 microsecond), after the first
-// iteration. valmo's plan stays in processor time, with its half-clock cap on the wall.
+// delay. A depth beside them stays the last iteration. An empty or negative clock falls due at
+// once (1 microsecond), after the first iteration. valmo's plan stays in processor time, with
+// its half-clock cap on the wall.
 TEST(StandardGo, TheTimePlanRunsOnTheWallLessTheMoveOverhead) {
   struct Case {
     const char* line;
@@ -99,8 +100,11 @@ TEST(StandardGo, TheTimePlanRunsOnTheWallLessTheMoveOverhead) {
       {"go wtime 5 btime 5 winc 100 binc 100", 1, 10, true, 0.033333333333, 1},  // the increment alone
       {"go btime 5000", 1, 10, true, 0, 1},  // white's clock missing: empty
       {"go ponder wtime 1000 btime 1000", 1, 10, true, 0.004125, 82500},  // 0.99 / 80 / 3
-      {"go depth 5 wtime 1000 btime 1000", 1, 10, false, 0, 0},
-      {"go infinite wtime 1000 btime 1000", 1, 10, false, 0, 0},
+      // A depth, a mate or "infinite" beside the clocks or a move time: the time is planned all the same.
+      {"go depth 5 wtime 1000 btime 1000", 1, 10, true, 0.004125, 82500},
+      {"go mate 3 wtime 1000 btime 1000", 1, 10, true, 0.004125, 82500},
+      {"go infinite wtime 1000 btime 1000", 1, 10, true, 0.004125, 82500},
+      {"go depth 40 movetime 200", 1, 10, false, 0, 190000},
       {"go nodes 5000", 1, 10, false, 0, 0},
   };
   for (const Case& c : cases) {
@@ -108,6 +112,7 @@ TEST(StandardGo, TheTimePlanRunsOnTheWallLessTheMoveOverhead) {
     GoLimits g = parse_standard_go_limits(c.line, std::char_traits<char>::length(c.line));
     g.move_overhead = c.overhead_ms / 1000.0;
     const TimePlan plan = plan_time(g, c.colour_move, 0);
+    EXPECT_EQ(plan.allotment.depth_limit, g.depth_given() ? uint8_t(g.depth) : 50) << "the depth stays a limit";
     EXPECT_EQ(plan.allotment.timed, c.timed);
     if (c.timed) {
       EXPECT_NEAR(plan.allotment.time_budget, c.budget, 1e-9);

@@ -152,33 +152,37 @@ inline uint64_t reach_along(int k, uint64_t occupied) {
 // that king is attacked already, when the king itself moves, when it is an en-passant capture
 // (two squares are vacated), or when it leaves a line from the king on which an enemy piece
 // that moves along that line stands. Any other move vacates no square that shields the king
-// and only adds a blocker.
+// and only adds a blocker. All of these are told by the square a move leaves: the king's own
+// square (its steps and castlings), the pawns that could take en passant, those lines, or every
+// square when the king is attacked already.
 template <Side S>
 struct KingSafety {
-  bool attacked;   // the own king is attacked before the move
-  uint64_t lines;  // lines from the own king holding an enemy slider of that line
+  uint64_t unsettled;  // moves from these squares take the attack test
 
   explicit KingSafety(const Bitboard& b) : KingSafety(b, king_attacked<S>(b) != 0) {}
 
   // With the answer to "is the own king attacked?" from a caller that already has it.
   KingSafety(const Bitboard& b, bool own_attacked) {
     constexpr Side O = opposite(S);
-    attacked = own_attacked;
-    lines = 0;
-    if (const uint64_t king = side_pieces<S>(b)[KING]) {
-      const uint64_t* them = side_pieces<O>(b);
-      lines = detail::lines_with_sliders(bit_scan_forward(king), them[ROOK] | them[QUEEN], them[BISHOP] | them[QUEEN]);
+    const uint64_t king = side_pieces<S>(b)[KING];
+    if (own_attacked) {
+      unsettled = ~uint64_t(0);
+      return;
     }
+    unsettled = king;
+    if (king) {
+      const uint64_t* them = side_pieces<O>(b);
+      unsettled |= detail::lines_with_sliders(bit_scan_forward(king), them[ROOK] | them[QUEEN], them[BISHOP] | them[QUEEN]);
+    }
+    if (b.taking_passage_yes)
+      unsettled |= SideTraits<O>::pawn_attacks[(b.taking_passage_y * 8 + b.taking_passage_x) & 63] & side_pieces<S>(b)[PAWN];
   }
 
   // Settles no move: every move takes the attack test.
-  KingSafety() : attacked(true), lines(~uint64_t(0)) {}
+  KingSafety() : unsettled(~uint64_t(0)) {}
 
   // True when the move certainly leaves the own king unattacked.
-  bool keeps_king_safe(Move m) const {
-    return !attacked && move_piece(m) != KING && move_kind(m) != MOVE_TAKING_PASSAGE &&
-           !(lines & square_bit[move_from(m)]);
-  }
+  bool keeps_king_safe(Move m) const { return !(unsettled & square_bit[move_from(m)]); }
 };
 
 // Settles most moves of a search node without the attack tests after make, with the same

@@ -32,8 +32,10 @@ struct Bitboard {
   uint64_t capture_targets_saved;  // quiescence scratch: the opponent's set while some kinds are hidden
 };
 
-// What make fills and unmake reads: the en-passant fields and castling rights before the move.
+// What make fills and unmake reads: the side to move, the en-passant fields and castling rights
+// before the move. With the side to move the block is eight bytes, one word to copy.
 struct MoveUndo {
+  uint8_t colour_move;
   uint8_t taking_passage_yes;
   uint8_t taking_passage_x;
   uint8_t taking_passage_y;
@@ -42,7 +44,7 @@ struct MoveUndo {
   uint8_t castling_q;
   uint8_t castling_k;
 };
-static_assert(sizeof(MoveUndo) == 7);
+static_assert(sizeof(MoveUndo) == 8);
 
 void clear_board(Bitboard& board);
 

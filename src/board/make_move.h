@@ -16,10 +16,10 @@
 
 namespace valmo {
 
-static_assert(offsetof(Bitboard, taking_passage_x) == offsetof(Bitboard, taking_passage_yes) + 1 &&
-                  offsetof(Bitboard, castling_k) == offsetof(Bitboard, taking_passage_yes) + 6 &&
-                  offsetof(MoveUndo, castling_k) == 6,
-              "make and unmake copy the en-passant fields and castling rights as one block");
+static_assert(offsetof(Bitboard, taking_passage_yes) == offsetof(Bitboard, colour_move) + 1 &&
+                  offsetof(Bitboard, castling_k) == offsetof(Bitboard, colour_move) + 7 &&
+                  offsetof(MoveUndo, taking_passage_yes) == 1 && offsetof(MoveUndo, castling_k) == 7,
+              "make and unmake copy the side to move, the en-passant fields and castling rights as one block");
 
 namespace detail {
 
@@ -67,11 +67,11 @@ template <Side S> inline void shift(Bitboard& b, int f, int t) {
 }  // namespace detail
 
 template <Side S>
-inline void make_move(Bitboard& b, Move m, MoveUndo& undo) {
+[[gnu::always_inline]] inline void make_move(Bitboard& b, Move m, MoveUndo& undo) {
   using T = SideTraits<S>;
   constexpr Side O = opposite(S);
-  // The seven saved fields follow one another in the board record as in the undo record.
-  std::memcpy(&undo, &b.taking_passage_yes, sizeof undo);
+  // The eight saved fields follow one another in the board record as in the undo record.
+  std::memcpy(&undo, &b.colour_move, sizeof undo);
   b.colour_move = O;
   b.taking_passage_yes = 0;
 
@@ -137,11 +137,10 @@ inline void make_move(Bitboard& b, Move m, MoveUndo& undo) {
 }
 
 template <Side S>
-inline void unmake_move(Bitboard& b, Move m, const MoveUndo& undo) {
+[[gnu::always_inline]] inline void unmake_move(Bitboard& b, Move m, const MoveUndo& undo) {
   using T = SideTraits<S>;
   constexpr Side O = opposite(S);
-  b.colour_move = S;
-  std::memcpy(&b.taking_passage_yes, &undo, sizeof undo);
+  std::memcpy(&b.colour_move, &undo, sizeof undo);  // the side to move is S again
 
   const int f = move_from(m), t = move_to(m);
   const unsigned kind = move_kind(m), victim = move_captured(m);

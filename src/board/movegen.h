@@ -13,6 +13,7 @@
 #include "board/bitops.h"
 #include "board/move_list.h"
 #include "board/side_traits.h"
+#include "board/slider_attacks.h"
 #include "board/types.h"
 
 namespace valmo {
@@ -34,18 +35,34 @@ struct ListWriter {
   }
 };
 
-// A capture of the nearest blocker on ray D, if it belongs to the enemy set. A ray without an
-// enemy piece on it is not scanned.
-template <Direction D>
-inline void slide_capture(ListWriter& w, const Bitboard& b, int s, uint64_t enemy, const uint8_t* victims,
+// The captures of a slider on s, given the enemy pieces it attacks: at most one on each ray,
+// listed ray by ray in the order D... . A single target needs no sorting into rays.
+template <Direction... D>
+inline void slider_captures(ListWriter& w, uint64_t targets, int s, const uint8_t* victims, unsigned piece) {
+  auto add = [&](int t) {
+    const unsigned victim = victims[t];
+    w.add(make_move_word(victim, MOVE_CAPTURE, s, t, piece), int32_t(10 * victim - piece));
+  };
+  if (!(targets & (targets - 1))) {
+    add(bit_scan_forward(targets));
+    return;
+  }
+  ((void)((targets & ray_table<D>()[s]) && (add(bit_scan_forward(targets & ray_table<D>()[s])), true)), ...);
+}
+
+// Captures along the lines (rook moves) and along the diagonals (bishop moves) of a slider on
+// s. A slider without an enemy piece anywhere on those rays needs no attack lookup.
+inline void line_captures(ListWriter& w, const Bitboard& b, int s, uint64_t enemy, const uint8_t* victims,
                           unsigned piece) {
-  const uint64_t ray = ray_table<D>()[s];
-  if (!(ray & enemy)) return;
-  const uint64_t blockers = ray & b.all_piece;
-  const int t = ray_grows_upward<D>() ? bit_scan_forward(blockers) : bit_scan_reverse(blockers);
-  if (!(enemy & square_bit[t])) return;
-  const unsigned victim = victims[t];
-  w.add(make_move_word(victim, MOVE_CAPTURE, s, t, piece), int32_t(10 * victim - piece));
+  if (!(orthogonal_rays[s] & enemy)) return;
+  if (const uint64_t targets = rook_attacks(s, b.all_piece) & enemy)
+    slider_captures<DIR_N, DIR_W, DIR_S, DIR_E>(w, targets, s, victims, piece);
+}
+inline void diagonal_captures(ListWriter& w, const Bitboard& b, int s, uint64_t enemy, const uint8_t* victims,
+                              unsigned piece) {
+  if (!(diagonal_rays[s] & enemy)) return;
+  if (const uint64_t targets = bishop_attacks(s, b.all_piece) & enemy)
+    slider_captures<DIR_NE, DIR_NW, DIR_SW, DIR_SE>(w, targets, s, victims, piece);
 }
 
 // Quiet moves to the empty squares of ray D up to its nearest blocker.
@@ -91,10 +108,12 @@ inline void generate_captures(MoveList& list, const Bitboard& b) {
   // in ascending order like all pawns. Pawns stand on ranks 2 to 7.
   const uint64_t pawns = own[PAWN] & 0x00FFFFFFFFFFFF00ULL;
   uint64_t busy;
+  // The enemy pieces are stepped back to the squares a pawn takes them from: one shift a
+  // direction, which a 32-bit build does in several instructions.
   if constexpr (S == WHITE)
-    busy = (((pawns << 7) & ~FILE_H & enemy) >> 7) | (((pawns << 9) & ~FILE_A & enemy) >> 9);
+    busy = pawns & (((enemy & ~FILE_H) >> 7) | ((enemy & ~FILE_A) >> 9));
   else
-    busy = (((pawns >> 9) & ~FILE_H & enemy) << 9) | (((pawns >> 7) & ~FILE_A & enemy) << 7);
+    busy = pawns & (((enemy & ~FILE_H) << 9) | ((enemy & ~FILE_A) << 7));
   busy |= pawns & (uint64_t(0xFF) << (8 * T::promotion_rank));
   if (b.taking_passage_yes) busy |= pawns & (uint64_t(0xFF) << (8 * T::en_passant_rank));
   for_each_square(busy, [&](int s) {
@@ -125,29 +144,12 @@ inline void generate_captures(MoveList& list, const Bitboard& b) {
   for_each_square(own[KNIGHT], [&](int s) {
     detail::jump_captures(w, knight_attacks[s] & enemy, s, victims, KNIGHT);
   });
-  for_each_square(own[BISHOP], [&](int s) {
-    if (!(diagonal_rays[s] & enemy)) return;
-    detail::slide_capture<DIR_NE>(w, b, s, enemy, victims, BISHOP);
-    detail::slide_capture<DIR_NW>(w, b, s, enemy, victims, BISHOP);
-    detail::slide_capture<DIR_SW>(w, b, s, enemy, victims, BISHOP);
-    detail::slide_capture<DIR_SE>(w, b, s, enemy, victims, BISHOP);
-  });
-  for_each_square(own[ROOK], [&](int s) {
-    if (!(orthogonal_rays[s] & enemy)) return;
-    detail::slide_capture<DIR_N>(w, b, s, enemy, victims, ROOK);
-    detail::slide_capture<DIR_W>(w, b, s, enemy, victims, ROOK);
-    detail::slide_capture<DIR_S>(w, b, s, enemy, victims, ROOK);
-    detail::slide_capture<DIR_E>(w, b, s, enemy, victims, ROOK);
-  });
+  for_each_square(own[BISHOP], [&](int s) { detail::diagonal_captures(w, b, s, enemy, victims, BISHOP); });
+  for_each_square(own[ROOK], [&](int s) { detail::line_captures(w, b, s, enemy, victims, ROOK); });
+  // A queen's rays in the same order as a rook's and then a bishop's.
   for_each_square(own[QUEEN], [&](int s) {
-    detail::slide_capture<DIR_N>(w, b, s, enemy, victims, QUEEN);
-    detail::slide_capture<DIR_W>(w, b, s, enemy, victims, QUEEN);
-    detail::slide_capture<DIR_S>(w, b, s, enemy, victims, QUEEN);
-    detail::slide_capture<DIR_E>(w, b, s, enemy, victims, QUEEN);
-    detail::slide_capture<DIR_NE>(w, b, s, enemy, victims, QUEEN);
-    detail::slide_capture<DIR_NW>(w, b, s, enemy, victims, QUEEN);
-    detail::slide_capture<DIR_SW>(w, b, s, enemy, victims, QUEEN);
-    detail::slide_capture<DIR_SE>(w, b, s, enemy, victims, QUEEN);
+    detail::line_captures(w, b, s, enemy, victims, QUEEN);
+    detail::diagonal_captures(w, b, s, enemy, victims, QUEEN);
   });
   if (own[KING]) {
     const int k = bit_scan_forward(own[KING]);

@@ -12,6 +12,7 @@
 #include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/bitops.h"
+#include "board/slider_attacks.h"
 #include "board_fixture.h"
 
 namespace valmo {
@@ -155,6 +156,42 @@ TEST(AttackTables, NearestBlockerAndEmptySquaresOfARay) {
   // Downward rays take the highest bit: from h8 the nearest piece on the diagonal is d4, not a1.
   const uint64_t diagonal = square_bit[square_of("d4")] | square_bit[square_of("a1")];
   EXPECT_EQ(bit_scan_reverse(ray_SW[square_of("h8")] & diagonal), square_of("d4"));
+}
+
+// The looked-up slider attacks against a step-by-step walk over file and rank, for every
+// square and every placement of pieces on the squares that can block it, each placement with
+// pieces scattered over the rest of the board as well (they must change nothing).
+TEST(SliderAttacks, EveryPlacementOfBlockersAgainstAWalk) {
+  struct Step { int df, dr; };
+  const Step line_steps[4] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}}, diagonal_steps[4] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+  auto walk = [](int s, uint64_t occupied, const Step (&steps)[4]) {
+    uint64_t set = 0;
+    for (const Step& st : steps)
+      for (int f = (s & 7) + st.df, r = (s >> 3) + st.dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += st.df, r += st.dr) {
+        set |= uint64_t(1) << (r * 8 + f);
+        if (occupied & (uint64_t(1) << (r * 8 + f))) break;
+      }
+    return set;
+  };
+  uint64_t scatter = 0x9E3779B97F4A7C15ULL;
+  for (int s = 0; s < 64; ++s) {
+    for (int rook = 0; rook < 2; ++rook) {
+      const uint64_t mask = rook ? rook_keys[s].mask : bishop_keys[s].mask;
+      EXPECT_EQ(mask & square_bit[s], 0u) << s;
+      unsigned placements = 0, wrong = 0;
+      uint64_t set = 0;
+      do {
+        scatter ^= scatter << 13, scatter ^= scatter >> 7, scatter ^= scatter << 17;
+        const uint64_t occupied = set | (scatter & ~mask & ~square_bit[s]);
+        const uint64_t got = rook ? rook_attacks(s, occupied) : bishop_attacks(s, occupied);
+        if (got != walk(s, occupied, rook ? line_steps : diagonal_steps) && wrong++ == 0)
+          ADD_FAILURE() << (rook ? "rook" : "bishop") << " on " << s << " over " << std::hex << occupied;
+        ++placements;
+        set = (set - mask) & mask;
+      } while (set);
+      EXPECT_EQ(placements, 1u << pop_count(mask)) << s;
+    }
+  }
 }
 
 TEST(KingAttacked, ReturnsTheTypeOfTheFirstAttackerFound) {

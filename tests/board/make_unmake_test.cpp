@@ -176,12 +176,12 @@ TEST(MakeMove, UndoAfterE2E4FromTheStartCommand) {
   set_position(b, command.c_str(), command.size());
   MoveList l = generate(b);
   const uint8_t index = uint8_t(find_entry(l, "e2e4"));
-  MoveUndo undo{9, 9, 9, 9, 9, 9, 9};
+  MoveUndo undo{9, 9, 9, 9, 9, 9, 9, 9};
   make_move_white(b, index, undo, l.moves);
-  const uint8_t expected[7] = {0, 0, 0, 1, 1, 1, 1};
-  const uint8_t got[7] = {undo.taking_passage_yes, undo.taking_passage_x, undo.taking_passage_y, undo.castling_Q,
-                          undo.castling_K, undo.castling_q, undo.castling_k};
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(got[i], expected[i]) << "byte " << i;
+  const uint8_t expected[8] = {1, 0, 0, 0, 1, 1, 1, 1};
+  const uint8_t got[8] = {undo.colour_move, undo.taking_passage_yes, undo.taking_passage_x, undo.taking_passage_y,
+                          undo.castling_Q, undo.castling_K, undo.castling_q, undo.castling_k};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(got[i], expected[i]) << "byte " << i;
   EXPECT_EQ(b.taking_passage_yes, 1);
   EXPECT_EQ(b.taking_passage_x, 4);
   EXPECT_EQ(b.taking_passage_y, 2);

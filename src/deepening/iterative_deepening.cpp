@@ -41,10 +41,12 @@ void make_best(SearchState& st, const PvLine& line, Move move, const RootEntry* 
 // search returned before the stop flag was raised takes part: once a search is cut short, its
 // result and those of the moves after it (whose searches return at once) decide nothing.
 template <Side S>
-RootOutcome root_loop(SearchState& st, Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key,
-                      const Bitboard& board_copy, PvLine& pv_best_point, const SearchHost& host,
-                      const RootPass& pass) {
+RootOutcome root_loop(SearchState& st, Bitboard& b, const RootIteration& it, PvLine& pv_best_point,
+                      const SearchHost& host, const RootPass& pass) {
   using T = SideTraits<S>;
+  MoveList& list = it.list;
+  const uint8_t d = it.depth;
+  const uint64_t root_key = it.root_key;
   constexpr Side O = opposite(S);
   int32_t best = T::worst;
   uint8_t best_index = 0, currmovenumber = 1;
@@ -100,7 +102,7 @@ RootOutcome root_loop(SearchState& st, Bitboard& b, MoveList& list, uint8_t d, u
       host.root_move(host.context, {S, &pv_best_point, d, best, improved, st.root_nodes, searched_nodes(st)});
   }
 
-  compare_boards(host.notice, board_copy, b);
+  compare_boards(host.notice, it.board_copy, b);
   if (!pass.first) return {best, searched > 0};  // the lines of later passes are the driver's
   if (!any_legal) {
     best = king_attacked<S>(b) ? T::mated : 0;
@@ -119,15 +121,13 @@ RootOutcome root_loop(SearchState& st, Bitboard& b, MoveList& list, uint8_t d, u
   return {best, searched > 0};
 }
 
-RootOutcome root_loop_white(SearchState& st, Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key,
-                            const Bitboard& board_copy, PvLine& pv_best_point, const SearchHost& host,
-                            const RootPass& pass) {
-  return root_loop<WHITE>(st, b, list, d, root_key, board_copy, pv_best_point, host, pass);
+RootOutcome root_loop_white(SearchState& st, Bitboard& b, const RootIteration& it, PvLine& pv_best_point,
+                            const SearchHost& host, const RootPass& pass) {
+  return root_loop<WHITE>(st, b, it, pv_best_point, host, pass);
 }
-RootOutcome root_loop_black(SearchState& st, Bitboard& b, MoveList& list, uint8_t d, uint64_t root_key,
-                            const Bitboard& board_copy, PvLine& pv_best_point, const SearchHost& host,
-                            const RootPass& pass) {
-  return root_loop<BLACK>(st, b, list, d, root_key, board_copy, pv_best_point, host, pass);
+RootOutcome root_loop_black(SearchState& st, Bitboard& b, const RootIteration& it, PvLine& pv_best_point,
+                            const SearchHost& host, const RootPass& pass) {
+  return root_loop<BLACK>(st, b, it, pv_best_point, host, pass);
 }
 
 namespace {
@@ -204,8 +204,8 @@ struct Deepening {
   unsigned report_count = 0;
 
   RootOutcome pass(PvLine& point, const RootPass& p) {
-    return side == WHITE ? root_loop_white(st, b, list, st.iteration_depth, root_key, board_copy, point, host, p)
-                         : root_loop_black(st, b, list, st.iteration_depth, root_key, board_copy, point, host, p);
+    const RootIteration it{list, st.iteration_depth, root_key, board_copy};
+    return side == WHITE ? root_loop_white(st, b, it, point, host, p) : root_loop_black(st, b, it, point, host, p);
   }
 
   // Line 0 of the iteration: the first pass's. An iteration that decided nothing leaves the

@@ -113,15 +113,23 @@ struct RootPass {
   bool report_moves = true;
 };
 
-// One iteration of depth d over the root list, as the driver runs it: announces the moves,
-// reports each searched one, writes every entry's score back into the list and makes the
-// iteration's line the best. `pv_best_point` holds the line of the move that last became best,
-// from this iteration or the one before.
-RootOutcome root_loop_white(SearchState& state, Bitboard& board, MoveList& list, uint8_t d, uint64_t root_key,
-                            const Bitboard& board_copy, PvLine& pv_best_point, const SearchHost& host,
-                            const RootPass& pass = RootPass{});
-RootOutcome root_loop_black(SearchState& state, Bitboard& board, MoveList& list, uint8_t d, uint64_t root_key,
-                            const Bitboard& board_copy, PvLine& pv_best_point, const SearchHost& host,
-                            const RootPass& pass = RootPass{});
+// What an iteration over the root moves works on: the root list (its scores are written back),
+// the depth, the root position's key, and the copy of the root board the self-test compares the
+// board with once the moves are taken back.
+struct RootIteration {
+  MoveList& list;
+  uint8_t depth;
+  uint64_t root_key;
+  const Bitboard& board_copy;
+};
+
+// One iteration over the root list, as the driver runs it: announces the moves, reports each
+// searched one, writes every entry's score back into the list and makes the iteration's line the
+// best. `pv_best_point` holds the line of the move that last became best, from this iteration or
+// the one before.
+RootOutcome root_loop_white(SearchState& state, Bitboard& board, const RootIteration& iteration,
+                            PvLine& pv_best_point, const SearchHost& host, const RootPass& pass = RootPass{});
+RootOutcome root_loop_black(SearchState& state, Bitboard& board, const RootIteration& iteration,
+                            PvLine& pv_best_point, const SearchHost& host, const RootPass& pass = RootPass{});
 
 }  // namespace valmo

@@ -537,8 +537,9 @@ class RootLoop : public testing::EngineTest {
   int32_t run(uint8_t depth) {
     const Bitboard copy = board;
     PvLine point{};
-    return (board.colour_move ? root_loop_white(engine.search, board, list, depth, root_key, copy, point, valmo_host())
-                              : root_loop_black(engine.search, board, list, depth, root_key, copy, point, valmo_host()))
+    const RootIteration it{list, depth, root_key, copy};
+    return (board.colour_move ? root_loop_white(engine.search, board, it, point, valmo_host())
+                              : root_loop_black(engine.search, board, it, point, valmo_host()))
         .best;
   }
 
@@ -662,8 +663,9 @@ TEST_F(RootLoop, AfterAStopEveryMoveIsStillAnnouncedUnderTheSameNumberAndDecides
     kept.moves[0] = list.moves[first_legal];
     kept.length = 1;
     kept.score_move = 123;
-    const RootOutcome outcome = board.colour_move ? root_loop_white(engine.search, board, list, 3, root_key, copy, kept, valmo_host())
-                                                  : root_loop_black(engine.search, board, list, 3, root_key, copy, kept, valmo_host());
+    const RootIteration it{list, 3, root_key, copy};
+    const RootOutcome outcome = board.colour_move ? root_loop_white(engine.search, board, it, kept, valmo_host())
+                                                  : root_loop_black(engine.search, board, it, kept, valmo_host());
     EXPECT_FALSE(outcome.decided) << fen;
     EXPECT_EQ(engine.search.pv_lines.best_line.length, 1u) << fen;
     EXPECT_EQ(engine.search.pv_lines.best_line.moves[0], list.moves[first_legal]) << fen;

@@ -168,7 +168,7 @@ TEST_F(SelfTest, TheRootLoopComparesTheBoardWithItsCopy) {
     Bitboard copy = board;
     if (damaged) copy.castling_K = 0;
     PvLine point{};
-    root_loop_black(engine.search, board, list, 2, root_key, copy, point, valmo_host());
+    root_loop_black(engine.search, board, {list, 2, root_key, copy}, point, valmo_host());
     const std::string out = output.take();
     const size_t first = out.find("white test_");
     if (damaged) {

@@ -4,8 +4,8 @@
 // the input and reads the processor clock. The loop's answer may stop the search
 // (stop_by_input), start a pondering search's clocks (ponderhit) or tell that the input ended.
 // An exhausted time limit raises the stop flag. A search with a deadline on the wall keeps
-// within it, and a search with a node limit within that limit, both looked at about every
-// thousand horizon entries.
+// within it, looked at about every thousand horizon entries, and a search with a node limit
+// within that limit, looked at on every one.
 #pragma once
 
 #include <bit>
@@ -61,21 +61,21 @@ void input_ended(SearchState& state);
 #endif
 constexpr uint16_t POLL_INTERVAL = VALMO_POLL_INTERVAL;
 static_assert(POLL_INTERVAL > 0);
-// The wall clock and the node count are looked at every 1024th horizon entry after a poll, or
-// more often when the polls come closer than that, so that they are looked at between any two.
+// The wall clock is looked at every 1024th horizon entry after a poll, or more often when the
+// polls come closer than that, so that it is looked at between any two.
 constexpr uint16_t GUARD_MASK = (POLL_INTERVAL >= 1024 ? 1024 : std::bit_floor(unsigned(POLL_INTERVAL))) - 1;
 
 // Counts a horizon entry; polls on the 50002nd after the start of a search and then every
-// 50001st, and looks at the wall clock every 1024th while a deadline is in force and at the
-// node count while a node limit is.
+// 50001st, looks at the wall clock every 1024th while a deadline is in force, and at the node
+// count on every entry while a node limit is.
 inline void poll_step(SearchState& state) {
   if (state.poll_count > POLL_INTERVAL) {
     poll(state);
     state.poll_count = 0;
   }
   ++state.poll_count;
-  if ((state.poll_count & GUARD_MASK) == 0 && (state.guards.deadline_micros > 0 || state.guards.node_limit > 0)) {
-    if (state.guards.deadline_micros > 0) check_deadline(state);
+  if ((state.poll_count & state.guard_mask) == 0) {
+    if (state.guards.deadline_micros > 0 && (state.poll_count & GUARD_MASK) == 0) check_deadline(state);
     if (state.guards.node_limit > 0) check_node_limit(state);
   }
 }

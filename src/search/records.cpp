@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "io/clock.h"
+#include "search/interrupt.h"
 
 namespace valmo {
 
@@ -14,6 +15,11 @@ void start_search(SearchState& st, uint64_t root_key, double time_limit, const I
   for (unsigned i = 0; i < MAX_PLY; ++i) st.key_history.path_key[i] = i;
   st.key_history.path_key[0] = root_key;
   st.poll_count = 0;
+  // A node limit is the most a search may count: it is looked at on every horizon entry, and
+  // the moves still made after the stop (each child returns at once) are not counted. Without
+  // one every legal move made counts, as the iteration's node figure has always had it.
+  st.guard_mask = guards.node_limit > 0 ? 0 : GUARD_MASK;
+  st.uncounted_after_stop = guards.node_limit > 0 ? 1 : 0;
   st.stop_search = 0;
   st.stop_line_read = false;
   st.completed_nodes = 0;

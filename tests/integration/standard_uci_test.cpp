@@ -165,8 +165,8 @@ TEST(StandardUci, ConversationsGiveTheExpectedLines) {
       {"go movetime", "position startpos moves d2d4\ngo movetime 100\n", {"bestmove *"}, nullptr},
       {"go on the clocks", "position startpos moves e2e4\ngo wtime 3000 btime 3000 winc 100 binc 100 movestogo 20\n",
        {"bestmove *"}, nullptr},
-      {"go nodes stops soon after the limit", "position startpos\ngo nodes 20000\n", {"bestmove b1c3 ponder g8f6"}, "depth 8 ",
-       20000, 21100},
+      {"go nodes stops at the limit", "position startpos\ngo nodes 20000\n", {"bestmove b1c3 ponder g8f6"}, "depth 8 ",
+       20000, 20000},
       {"go nodes below the first iteration's count ends after the first iteration",
        "position startpos\ngo nodes 5\n", {"bestmove b1c3"}, "depth 1 seldepth 1 score cp 12 nodes 20 "},
       {"go mate: the side to move mates in two moves", mate_in_two + "go mate 2\n", {"bestmove f6g6 ponder h8g8"},
@@ -643,7 +643,7 @@ TEST(GoLimits, TheFirstLimitReachedEndsTheSearch) {
       case Ends::DEPTH: EXPECT_EQ(depth, c.value) << s.tail(); break;
       case Ends::MATE: EXPECT_EQ(score, "mate " + std::to_string(c.value)) << s.tail(); break;
       case Ends::NODES:
-        EXPECT_LE(nodes, c.value + 4096) << s.tail();
+        EXPECT_LE(nodes, c.value) << s.tail();
         EXPECT_LT(depth, 40);
         break;
       case Ends::TIME: EXPECT_GE(elapsed.count(), c.value) << s.tail(); break;

@@ -2,7 +2,7 @@
 // Copyright (C) 2026 the Valmo developers
 // The standard form's reading of input during a search and while a search holds its bestmove:
 // commands by their first word, quit with status 0, ponderhit starting the clocks the go line
-// carried, and the node limit looked at every 1024th horizon entry.
+// carried, and the node limit looked at on every horizon entry.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -173,28 +173,30 @@ TEST_F(StandardPoll, AHeldBestmoveWaitsForStop) {
 
 // The limit is looked at on every 1024th horizon entry, never in the first iteration, against
 // the nodes of the whole search.
-TEST_F(StandardPoll, TheNodeLimitStopsTheSearchAtTheNext1024thHorizonEntry) {
+// A level's node figure is the most a move may take: the count is looked at on every horizon
+// entry, and the first iteration is spared.
+TEST_F(StandardPoll, TheNodeLimitStopsTheSearchAtTheFirstHorizonEntryThatReachesIt) {
   struct Case {
     uint64_t limit, completed, nodes;
     uint8_t iteration;
     unsigned entries_to_stop;  // 0: no stop within 5000 entries
   };
   const Case cases[] = {
-      {1000, 600, 400, 2, 1024},
+      {1000, 600, 400, 2, 1},
       {1000, 600, 399, 2, 0},
       {1000, 0, 5000, 1, 0},
-      {1, 0, 1, 3, 1024},
+      {1, 0, 1, 3, 1},
       {0, 10, 10, 3, 0},  // no limit
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.limit << " " << c.completed << " " << c.nodes);
-    engine.search.guards.node_limit = c.limit;
+    InterruptGuards guards{};
+    guards.node_limit = c.limit;
+    start_search(engine.search, 0, -20.0, guards);
     engine.search.completed_nodes = c.completed;
     engine.search.root_nodes = 0;
     engine.search.nodes = c.nodes;
     engine.search.iteration_depth = c.iteration;
-    engine.search.poll_count = 0;
-    engine.search.stop_search = 0;
     unsigned entries = 0;
     while (!engine.search.stop_search && entries < 5000) {
       poll_step(engine.search);

@@ -2,9 +2,10 @@
 // Copyright (C) 2026 the Valmo developers
 // Playing strength: the draw among the lines, the levels between the measured ones, and
 // weakened searches in this process: reproducible for one seed, a legal move at every level,
-// and the unweakened search when the limit is off.
+// no move past its level's nodes, and the unweakened search when the limit is off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -115,6 +116,32 @@ TEST_F(WeakenedSearch, OneSeedGivesOneGameAndEveryLevelPlaysLegalMoves) {
   }
   // With the limit off, UCI_Elo changes nothing.
   EXPECT_EQ(self_play({"setoption name UCI_Elo value 1350", "setoption name Strength Seed value 5"}, 16), unweakened);
+}
+
+// A level's node figure is the most nodes any of its moves takes, in quiet positions and sharp
+// ones, and the search gets close to it.
+TEST_F(WeakenedSearch, NoMoveTakesMoreNodesThanItsLevelAllows) {
+  const char* const positions[] = {
+      "position startpos",
+      "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "position fen rnbqkb1r/ppp2ppp/4pn2/3p4/2PP4/2N5/PP2PPPP/R1BQKBNR w KQkq - 2 4",
+      "position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+  };
+  const std::regex nodes(R"( nodes (\d+) )");
+  for (const int elo : {1350, 1400, 1550, 1700}) {
+    const uint64_t limit = strength_level(elo).nodes;
+    fresh();
+    talk({"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value " + std::to_string(elo)});
+    for (const char* position : positions) {
+      SCOPED_TRACE(std::to_string(elo) + ", " + position);
+      const std::string out = talk({position, "go depth 30"});
+      uint64_t most = 0;
+      for (auto it = std::sregex_iterator(out.begin(), out.end(), nodes); it != std::sregex_iterator(); ++it)
+        most = std::max<uint64_t>(most, std::stoull((*it)[1]));
+      EXPECT_LE(most, limit) << out;
+      EXPECT_GE(most, limit * 3 / 4) << out;
+    }
+  }
 }
 
 }  // namespace

@@ -6,28 +6,35 @@
 # UCI_LimitStrength true and the same UCI_Elo.
 #
 #   scripts/calibrate-strength.sh [--chessjs DIR] [--engine PATH] [--games N] [--cpus LIST]
-#        [--tc BASE+INC] [--seed S] [--out OUT] [ELO...]
+#        [--tc BASE+INC] [--seed S] [--ref-option NAME=VALUE]... [--out OUT] [ELO...]
 #
-# The settings ELO default to 1400 1600 1800 1900, N to 100 games a setting, the clock to
-# 10+0.1, LIST to 4-13, DIR (where chess.js is installed) to /tmp/measure-node, PATH to
-# ./build/valmo-uci. All the settings play at once, the processors of LIST shared out among
-# them, one game a processor; each match is one run of scripts/engine_match.js (see there) with
-# its run folder OUT/elo-E (OUT defaults to a new folder in /tmp) and its report in
-# OUT/elo-E.txt. At the end one line a setting: W/D/L and the Elo difference with its 95%
-# interval over all games, the same over the board (games decided by a flag left out), the
-# rating this implies, and each side's faults. The games of the lower settings are shorter:
-# to share the processors by the work, run one setting a call, each on its own processors, at
-# once (1400 on 4-5, 1600 on 6-7, 1800 on 8-10, 1900 on 11-13). Run it as root so that the
-# runners get "nice -n -10" (see engine_match.js). Needs node, taskset and Debian's stockfish
-# package.
+# The settings ELO default to 1400 1600 1800 1900, N to 100 games a setting, the clock to 60+0.6
+# (the control Stockfish's UCI_Elo is calibrated at), LIST to the first half of the processors,
+# DIR (where chess.js is installed) to /tmp/measure-node, PATH to ./build/valmo-uci. Each
+# --ref-option is one more option for Stockfish; its Move Overhead is 100 ms (ten times its
+# default) unless one sets it, so that the runner's own delay never costs it a game on time. All
+# the settings play at once, the processors of LIST shared out among them, one game a processor;
+# each match is one run of scripts/engine_match.js (see there) with its run folder OUT/elo-E
+# (OUT defaults to a new folder in /tmp) and its report in OUT/elo-E.txt. At the end one line a
+# setting: W/D/L and the Elo difference with its 95% interval over all games, the same over the
+# board (games decided by a flag left out), the rating this implies, and each side's faults. The
+# conditions of the run (the clock, games at once, the processors, the load average at the start
+# and at the end, the reference's options, both programs' names) are written to
+# OUT/conditions.txt and printed above the results. Stockfish's UCI_Elo holds still only on a
+# quiet machine: give LIST no more processors than half of those free, and keep other work off
+# them. The full-strength games are the longest (Valmo uses its clock too, the weakened levels
+# answer within about half a second): put that setting first: when the processors do not share
+# out evenly, the first settings get one more. Run it as root so that the runners get "nice -n -10"
+# (see engine_match.js). Needs node, taskset and Debian's stockfish package.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 engine=./build/valmo-uci
 chessjs=/tmp/measure-node
 games=100
-cpus=4-13
-tc=10+0.1
+cpus=0-$(($(nproc) / 2 - 1))
+tc=60+0.6
+ref_options=()
 seed=1
 out=""
 elos=()
@@ -39,13 +46,15 @@ while [ $# -gt 0 ]; do
     --cpus) cpus="$2"; shift 2 ;;
     --tc) tc="$2"; shift 2 ;;
     --seed) seed="$2"; shift 2 ;;
+    --ref-option) ref_options+=("$2"); shift 2 ;;
     --out) out="$2"; shift 2 ;;
-    -h|--help) sed -n 4,22p "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n 4,28p "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) elos+=("$1"); shift ;;
   esac
 done
 [ ${#elos[@]} -gt 0 ] || elos=(1400 1600 1800 1900)
+printf '%s\n' "${ref_options[@]}" | grep -qi '^Move Overhead=' || ref_options+=('Move Overhead=100')
 stockfish=/usr/games/stockfish
 [ -x "$stockfish" ] || { echo "no $stockfish (apt-get install stockfish)" >&2; exit 2; }
 [ -x "$engine" ] || { echo "no engine at $engine" >&2; exit 2; }
@@ -67,6 +76,22 @@ n=${#elos[@]}
 nice=()
 [ "$(id -u)" = 0 ] && nice=(nice -n -10)
 
+# The name an engine gives in its "id name" line.
+engine_name() { printf 'uci\nquit\n' | timeout 10 "$1" 2>/dev/null | sed -n 's/^id name //p' | head -n 1; }
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+ref_args=()
+for o in "${ref_options[@]}"; do ref_args+=(--option "$o"); done
+{
+  echo "started: $(date -u '+%Y-%m-%d %H:%M UTC')"
+  echo "clock: $tc (seconds + increment a move)"
+  echo "games: $games a setting, settings: ${elos[*]}"
+  echo "games at once: ${#list[@]}, on processors $cpus (of $(nproc))"
+  echo "load average at the start: $(load)"
+  echo "engine: $(engine_name "$engine") ($engine), UCI_LimitStrength true, UCI_Elo the setting"
+  echo "reference: $(engine_name "$stockfish") ($stockfish), UCI_LimitStrength true, UCI_Elo the setting"
+  echo "reference's other options: $(IFS=,; echo "${ref_options[*]}" | sed 's/,/, /g')"
+} >"$out/conditions.txt"
+
 pids=()
 for ((k = 0; k < n; k++)); do
   mine=()
@@ -78,11 +103,16 @@ for ((k = 0; k < n; k++)); do
     --concurrency ${#mine[@]} --cpus "$share" --spread --tc "$tc" --seed "$seed" \
     --out "$out/elo-$e" \
     --engine valmo "$engine" --option 'UCI_LimitStrength=true' --option "UCI_Elo=$e" \
-    --engine stockfish "$stockfish" --option 'UCI_LimitStrength=true' --option "UCI_Elo=$e" \
+    --engine stockfish "$stockfish" --option 'UCI_LimitStrength=true' --option "UCI_Elo=$e" "${ref_args[@]}" \
     >"$out/elo-$e.txt" 2>&1 &
   pids+=($!)
 done
 for pid in "${pids[@]}"; do wait "$pid" || true; done
+{
+  echo "load average at the end: $(load)"
+  echo "ended: $(date -u '+%Y-%m-%d %H:%M UTC')"
+} >>"$out/conditions.txt"
+cat "$out/conditions.txt"
 
 for e in "${elos[@]}"; do
   node - "$out/elo-$e/summary.json" "$e" <<'EOF' || echo "elo $e: no summary (see $out/elo-$e.txt)"

@@ -5,8 +5,8 @@
 //
 //   node scripts/engine_match.js --chessjs DIR --games N --concurrency C --cpus LIST
 //        [--spread] [--tc BASE+INC] [--out DIR] [--seed S] [--max-plies P] [--positions]
-//        --engine NAME PATH [--proto uci|xboard] [--ponder] [--option 'Name=Value']...
-//        --engine NAME PATH [--proto uci|xboard] [--ponder] [--option 'Name=Value']...
+//        --engine NAME PATH [--proto uci|xboard] [--ponder] [--nodes N] [--option 'Name=Value']...
+//        --engine NAME PATH [--proto uci|xboard] [--ponder] [--nodes N] [--option 'Name=Value']...
 //
 // DIR is a folder where chess.js is installed (npm install chess.js), i.e. DIR/node_modules/
 // chess.js or the package folder itself. The first engine is the one measured: W/D/L and the
@@ -35,6 +35,9 @@
 // the clocks as they then stand. When the opponent plays P it gets "ponderhit" and its clock
 // runs from there; otherwise "stop", its answer is dropped, and the real move follows as
 // usual. The hits, misses and the time a stopped ponder search took to answer are counted.
+// A UCI engine given --nodes N is asked for each move with "go nodes N" instead of the clocks:
+// it then plays alike on a quiet machine and a loaded one, at any clock (its clock still runs
+// and it still loses on time when it overruns it).
 // With --positions, DIR/positions.tsv gets a row for every move of a UCI engine that sent a
 // score: game, engine, ply, material on the board (pawn 1, knight and bishop 3, rook 5,
 // queen 9, both sides), the last score the engine sent for the move (side to move's view,
@@ -48,7 +51,7 @@ const path = require('node:path');
 
 function usage(message) {
   if (message) console.error(message);
-  const text = fs.readFileSync(__filename, 'utf8').split('\n').slice(2, 40);
+  const text = fs.readFileSync(__filename, 'utf8').split('\n').slice(2, 44);
   console.error(text.map(line => line.replace(/^\/\/ ?/, '')).join('\n'));
   process.exit(2);
 }
@@ -80,11 +83,12 @@ for (let i = 0; i < args.length; i++) {
     case '--max-plies': conf.maxPlies = parseInt(next(), 10); break;
     case '--positions': conf.positions = true; break;
     case '--engine':
-      conf.engines.push({ name: next(), path: path.resolve(next()), proto: 'uci', options: [], ponder: false });
+      conf.engines.push({ name: next(), path: path.resolve(next()), proto: 'uci', options: [], ponder: false, nodes: 0 });
       break;
     case '--proto': last().proto = next(); break;
     case '--option': last().options.push(next()); break;
     case '--ponder': last().ponder = true; break;
+    case '--nodes': last().nodes = parseInt(next(), 10); break;
     case '-h': case '--help': usage(); break;
     default: usage(`unknown argument ${a}`);
   }
@@ -93,6 +97,7 @@ if (conf.engines.length !== 2) usage('two engines are needed');
 if (!conf.chessjs) usage('--chessjs is needed');
 for (const e of conf.engines) {
   if (!['uci', 'xboard'].includes(e.proto)) usage(`unknown protocol ${e.proto}`);
+  if (e.nodes && (e.proto !== 'uci' || e.ponder || !(e.nodes > 0))) usage(`--nodes takes a number above 0, for a UCI engine that does not ponder`);
   try { fs.accessSync(e.path, fs.constants.X_OK); } catch { usage(`no engine at ${e.path}`); }
 }
 let chessModule = path.resolve(conf.chessjs);
@@ -291,7 +296,7 @@ async function think(e, side, board, history, clocks, stats, xbState) {
       }
       e.send(history.length ? `position startpos moves ${history.join(' ')}` : 'position startpos');
       start = performance.now();
-      e.send(goLine('go', wb));
+      e.send(e.conf.nodes > 0 ? `go nodes ${e.conf.nodes}` : goLine('go', wb));
     }
   } else {
     for (const m of history.slice(xbState.sent)) e.send(m);

@@ -7,6 +7,7 @@
 #
 #   scripts/calibrate-strength.sh [--chessjs DIR] [--engine PATH] [--games N] [--cpus LIST]
 #        [--tc BASE+INC] [--seed S] [--ref-option NAME=VALUE]... [--out OUT] [ELO...]
+#   scripts/calibrate-strength.sh --summarize OUT...
 #
 # The settings ELO default to 1400 1600 1800 1900, N to 100 games a setting, the clock to 60+0.6
 # (the control Stockfish's UCI_Elo is calibrated at), LIST to the first half of the processors,
@@ -24,8 +25,10 @@
 # quiet machine: give LIST no more processors than half of those free, and keep other work off
 # them. The full-strength games are the longest (Valmo uses its clock too, the weakened levels
 # answer within about half a second): put that setting first: when the processors do not share
-# out evenly, the first settings get one more. Run it as root so that the runners get "nice -n -10"
-# (see engine_match.js). Needs node, taskset and Debian's stockfish package.
+# out evenly, the first settings get one more. Run it as root so that the runners get
+# "nice -n -10" (see engine_match.js). Needs node, taskset and Debian's stockfish package. With
+# --summarize it plays nothing and prints the conditions and results of the run folders given,
+# their games added up setting by setting (a run cut short counts the games it finished).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,6 +38,7 @@ games=100
 cpus=0-$(($(nproc) / 2 - 1))
 tc=60+0.6
 ref_options=()
+summarize_only=0
 seed=1
 out=""
 elos=()
@@ -48,13 +52,76 @@ while [ $# -gt 0 ]; do
     --seed) seed="$2"; shift 2 ;;
     --ref-option) ref_options+=("$2"); shift 2 ;;
     --out) out="$2"; shift 2 ;;
-    -h|--help) sed -n 4,28p "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --summarize) shift; summarize_only=1; break ;;
+    -h|--help) sed -n 4,31p "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) elos+=("$1"); shift ;;
   esac
 done
 [ ${#elos[@]} -gt 0 ] || elos=(1400 1600 1800 1900)
 printf '%s\n' "${ref_options[@]}" | grep -qi '^Move Overhead=' || ref_options+=('Move Overhead=100')
+# One line a setting over the games in the run folders given (those of several runs add up,
+# and a run cut short counts the games it finished): W/D/L and the Elo difference with its 95%
+# interval, the same over the board (games decided by a flag left out), the rating this
+# implies, and the faults of each side, all read from the games' PGN.
+summarize() {
+  node - "$@" <<'EOF'
+const fs = require('node:fs');
+const path = require('node:path');
+const toElo = q => -400 * Math.log10(1 / Math.min(Math.max(q, 1e-6), 1 - 1e-6) - 1);
+function figures(setting, [w, d, l]) {
+  const n = w + d + l;
+  if (n === 0) return 'no games';
+  const p = (w + d / 2) / n;
+  const v = (w * (1 - p) ** 2 + d * (0.5 - p) ** 2 + l * p ** 2) / n;
+  const se = Math.sqrt(v / n);
+  const [e, lo, hi] = [toElo(p), toElo(p - 1.96 * se), toElo(p + 1.96 * se)];
+  const r = x => (x >= 0 ? '+' : '') + x.toFixed(0);
+  return `+${w}=${d}-${l} Elo ${r(e)} (95% ${r(lo)}..${r(hi)}, ±${((hi - lo) / 2).toFixed(0)}), ` +
+    `rating ${(setting + e).toFixed(0)}`;
+}
+const settings = new Map();
+for (const run of process.argv.slice(2)) {
+  for (const dir of fs.readdirSync(run).filter(f => /^elo-\d+$/.test(f)).sort()) {
+    const file = path.join(run, dir, 'games.pgn');
+    if (!fs.existsSync(file)) continue;
+    const setting = Number(dir.slice(4));
+    if (!settings.has(setting)) {
+      const none = () => ({ time: 0, illegal: 0, crash: 0 });
+      settings.set(setting, { all: [0, 0, 0], board: [0, 0, 0], flagWins: 0, flagLosses: 0,
+        faults: { valmo: none(), stockfish: none() } });
+    }
+    const s = settings.get(setting);
+    for (const game of fs.readFileSync(file, 'utf8').split('[Event ').slice(1)) {
+      const tag = name => (new RegExp(`\\[${name} "([^"]*)"\\]`).exec(game) || [])[1] || '';
+      const result = tag('Result'), reason = tag('Termination');
+      const won = result === '1/2-1/2' ? 0 : (result === '1-0') === (tag('White') === 'valmo') ? 1 : -1;
+      s.all[1 - won]++;
+      for (const side of ['valmo', 'stockfish']) {
+        if (reason.startsWith(`${side} lost on time`)) s.faults[side].time++;
+        if (reason.startsWith(`${side} played an illegal move`)) s.faults[side].illegal++;
+        if (reason.startsWith(`${side} crashed`)) s.faults[side].crash++;
+      }
+      if (won !== 0 && / lost on time/.test(reason)) { if (won > 0) s.flagWins++; else s.flagLosses++; continue; }
+      s.board[1 - won]++;
+    }
+  }
+}
+const faults = f => `time ${f.time} illegal ${f.illegal} crash ${f.crash}`;
+for (const [setting, s] of [...settings].sort((a, b) => a[0] - b[0])) {
+  console.log(`elo ${setting}: all ${figures(setting, s.all)}; over the board ${figures(setting, s.board)} ` +
+    `(${s.flagWins} won on the other's flag, ${s.flagLosses} lost on the own); valmo faults: ` +
+    `${faults(s.faults.valmo)}; stockfish faults: ${faults(s.faults.stockfish)}`);
+}
+EOF
+}
+
+if [ "$summarize_only" = 1 ]; then
+  [ $# -gt 0 ] || { echo "--summarize needs run folders" >&2; exit 2; }
+  for run in "$@"; do [ -f "$run/conditions.txt" ] && { echo "== $run"; cat "$run/conditions.txt"; }; done
+  summarize "$@"
+  exit 0
+fi
 stockfish=/usr/games/stockfish
 [ -x "$stockfish" ] || { echo "no $stockfish (apt-get install stockfish)" >&2; exit 2; }
 [ -x "$engine" ] || { echo "no engine at $engine" >&2; exit 2; }
@@ -114,34 +181,5 @@ for pid in "${pids[@]}"; do wait "$pid" || true; done
 } >>"$out/conditions.txt"
 cat "$out/conditions.txt"
 
-for e in "${elos[@]}"; do
-  node - "$out/elo-$e/summary.json" "$e" <<'EOF' || echo "elo $e: no summary (see $out/elo-$e.txt)"
-const fs = require('node:fs');
-const [file, setting] = process.argv.slice(2);
-const s = JSON.parse(fs.readFileSync(file, 'utf8'));
-const toElo = q => -400 * Math.log10(1 / Math.min(Math.max(q, 1e-6), 1 - 1e-6) - 1);
-function figures(w, d, l) {
-  const n = w + d + l;
-  if (n === 0) return 'no games';
-  const p = (w + d / 2) / n;
-  const v = (w * (1 - p) ** 2 + d * (0.5 - p) ** 2 + l * p ** 2) / n;
-  const se = Math.sqrt(v / n);
-  const [e, lo, hi] = [toElo(p), toElo(p - 1.96 * se), toElo(p + 1.96 * se)];
-  const r = x => (x >= 0 ? '+' : '') + x.toFixed(0);
-  return `+${w}=${d}-${l} Elo ${r(e)} (95% ${r(lo)}..${r(hi)}, ±${((hi - lo) / 2).toFixed(0)}), ` +
-    `rating ${(Number(setting) + e).toFixed(0)}`;
-}
-// Over the board: games that a flag decided are left out.
-let w = 0, d = 0, l = 0, flagWins = 0, flagLosses = 0;
-for (const g of s.results) {
-  const first = g.white === 'valmo';
-  const won = g.result === '1/2-1/2' ? 0 : (g.result === '1-0') === first ? 1 : -1;
-  if (won !== 0 && / lost on time/.test(g.reason)) { if (won > 0) flagWins++; else flagLosses++; continue; }
-  if (won > 0) w++; else if (won < 0) l++; else d++;
-}
-const faults = t => `time ${t.timeLosses} illegal ${t.illegal} crash ${t.crashes} hang ${t.hangs}`;
-console.log(`elo ${setting}: all ${figures(s.w, s.d, s.l)}; over the board ${figures(w, d, l)} ` +
-  `(${flagWins} won on the other's flag, ${flagLosses} lost on the own); valmo faults: ${faults(s.totals[0])}; stockfish faults: ${faults(s.totals[1])}`);
-EOF
-done
+summarize "$out"
 echo "run folders in $out"

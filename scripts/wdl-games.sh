@@ -6,10 +6,15 @@
 # and the game's result (scripts/engine_match.js --positions).
 #
 #   scripts/wdl-games.sh [--chessjs DIR] [--engine PATH] [--tc BASE+INC] [--concurrency C]
-#                        [--scale K] [--out OUT]
+#                        [--cpus LIST [--spread]] [--only NAME,...] [--seed S] [--scale K]
+#                        [--out OUT]
 #
-# The matches run one after the other, C games at once (default 4) on all processors shared,
-# at BASE+INC (default 1+0.01); K (default 1) multiplies the number of games of each. OUT
+# The matches run one after the other, C games at once (default 4) on the processors LIST
+# (default all) shared, or with --spread each game running at once on a processor of its own,
+# at BASE+INC (default 1+0.01); K (default 1) multiplies the number of games of each. --only
+# plays the named matches alone (self, stockfish-1900, stockfish-2300, fairymax, phalanx,
+# ethereal); S (default 0) is added to each match's seed, so that another run gets other
+# openings. OUT
 # (default a new folder in /tmp) gets a run folder per match and OUT/positions.tsv, every
 # match's rows with the match's name in front; scripts/fit_wdl.py reads it. DIR defaults to
 # /tmp/measure-node, PATH to ./build/valmo-uci. Needs node, taskset and Debian's stockfish,
@@ -21,6 +26,10 @@ engine=./build/valmo-uci
 chessjs=/tmp/measure-node
 tc=1+0.01
 concurrency=4
+cpus=""
+spread=""
+only=""
+seed_offset=0
 scale=1
 out=""
 while [ $# -gt 0 ]; do
@@ -29,6 +38,10 @@ while [ $# -gt 0 ]; do
     --engine) engine="$2"; shift 2 ;;
     --tc) tc="$2"; shift 2 ;;
     --concurrency) concurrency="$2"; shift 2 ;;
+    --cpus) cpus="$2"; shift 2 ;;
+    --spread) spread=--spread; shift ;;
+    --only) only="$2"; shift 2 ;;
+    --seed) seed_offset="$2"; shift 2 ;;
     --scale) scale="$2"; shift 2 ;;
     --out) out="$2"; shift 2 ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
@@ -42,9 +55,10 @@ games() { echo $(($1 * scale)); }
 match() {
   local name=$1 n=$2 seed=$3
   shift 3
+  case ",${only:-$name}," in *",$name,"*) ;; *) return 0 ;; esac
   rm -rf "${out:?}/$name"
   node "$here/engine_match.js" --chessjs "$chessjs" --games "$(games "$n")" --concurrency "$concurrency" \
-    --tc "$tc" --seed "$seed" --max-plies 400 --positions --out "$out/$name" \
+    ${cpus:+--cpus "$cpus"} $spread --tc "$tc" --seed "$((seed + seed_offset))" --max-plies 400 --positions --out "$out/$name" \
     --engine valmo "$engine" "$@" >"$out/$name.txt" 2>&1 || true
   grep -E "^valmo against" "$out/$name.txt" || true
   [ -f "$out/$name/positions.tsv" ] && sed "s/^/$name\t/" "$out/$name/positions.tsv" >>"$out/positions.tsv"

@@ -12,11 +12,12 @@ namespace {
 
 // The fitted model: a score s wins with probability 1 / (1 + e^-((s - a) / b)) and loses with
 // 1 / (1 + e^-((-s - a) / b)); a and b are cubics in x = material / 58, material clamped to 17
-// to 78, coefficients from x^3 down. scripts/fit_wdl.py fitted them to the positions of 2,000
-// games at 1 s + 0.01 s (scripts/wdl-data.tsv): the midpoint runs from 62 cp with all the
-// material to 223 cp with little left, the width between 240 and 275 cp, 215 cp at the end.
-constexpr double MIDPOINT[4] = {-365.6148, 1114.3256, -1141.7522, 471.3802};
-constexpr double WIDTH[4] = {134.0427, -497.3978, 529.8650, 99.0451};
+// to 78, coefficients from x^3 down. scripts/fit_wdl.py fitted them to the positions of 2,005
+// games of valmo-uci against itself at 1 s + 0.01 s (scripts/wdl-data.tsv): the midpoint runs
+// from 117 cp with all the material to about 90 cp in the middlegame and 296 cp with little
+// left, the width from 216 cp to about 111 cp and 127 cp at the end.
+constexpr double MIDPOINT[4] = {-315.3890, 1193.6159, -1403.6005, 612.6733};
+constexpr double WIDTH[4] = {239.8278, -372.5245, 145.8675, 110.3229};
 
 double cubic(const double (&c)[4], double x) { return ((c[0] * x + c[1]) * x + c[2]) * x + c[3]; }
 

@@ -43,17 +43,16 @@ TEST(WinDrawLoss, TheFittedCurveGivesTheseFigures) {
     WinDrawLoss expected;
   };
   const Case cases[] = {
-      {0, 78, {435, 130, 435}},    {35, 78, {472, 128, 400}},  {250, 78, {688, 100, 212}},
-      {600, 78, {905, 37, 58}},    {0, 45, {422, 156, 422}},   {100, 45, {513, 150, 337}},
-      {-250, 45, {227, 127, 646}}, {0, 17, {261, 478, 261}},   {250, 17, {531, 369, 100}},
-      {600, 17, {852, 127, 21}},   {100, 5, {360, 458, 182}},  {100, 99, {540, 124, 336}},
+      {0, 78, {368, 264, 368}},    {35, 78, {407, 262, 331}},  {250, 78, {650, 195, 155}},
+      {600, 78, {904, 61, 35}},    {0, 45, {299, 402, 299}},   {100, 45, {511, 341, 148}},
+      {-250, 45, {43, 156, 801}},  {0, 17, {89, 822, 89}},     {250, 17, {411, 576, 13}},
+      {600, 17, {916, 83, 1}},     {100, 5, {176, 781, 43}},   {100, 99, {481, 251, 268}},
   };
-  for (const Case& c : cases) {
-    const WinDrawLoss e = wdl_from(c.score, c.material);
-    EXPECT_EQ(e.win, c.expected.win) << c.score << " " << c.material;
-    EXPECT_EQ(e.draw, c.expected.draw) << c.score << " " << c.material;
-    EXPECT_EQ(e.loss, c.expected.loss) << c.score << " " << c.material;
-  }
+  const auto text = [](const WinDrawLoss& e) {
+    return std::to_string(e.win) + " " + std::to_string(e.draw) + " " + std::to_string(e.loss);
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(text(wdl_from(c.score, c.material)), text(c.expected)) << c.score << " cp, material " << c.material;
 }
 
 TEST(WinDrawLoss, AMateIsWonOrLostOutright) {

@@ -246,11 +246,22 @@ inline void generate_quiet(MoveList& list, const Bitboard& b) {
   for_each_square(own[KNIGHT], [&](int s) {
     detail::jump_quiet(w, knight_attacks[s] & empty, s, KNIGHT);
   });
-  for_each_square(own[PAWN], [&](int s) {
-    if ((s >> 3) == T::promotion_rank) return;  // its steps are promotions
+  // The pawns that can step: not on the rank they promote from (those steps are promotions),
+  // the square ahead empty; of those, the ones on their first rank with the second square empty
+  // too may also step twice. Both sets are found for all pawns at once.
+  constexpr uint64_t promotion_rank = uint64_t(0xFF) << (8 * T::promotion_rank);
+  constexpr uint64_t double_step_rank = uint64_t(0xFF) << (8 * T::double_step_rank);
+  uint64_t steps, double_steps;
+  if constexpr (S == WHITE) {
+    steps = own[PAWN] & ~promotion_rank & (empty >> 8);
+    double_steps = steps & double_step_rank & (empty >> 16);
+  } else {
+    steps = own[PAWN] & ~promotion_rank & (empty << 8);
+    double_steps = steps & double_step_rank & (empty << 16);
+  }
+  for_each_square(steps, [&](int s) {
     const int single = s + T::push;
-    if (b.all_piece & square_bit[single]) return;
-    const bool may_double = (s >> 3) == T::double_step_rank && !(b.all_piece & square_bit[single + T::push]);
+    const bool may_double = double_steps & square_bit[s];
     // Targets go in ascending square order: white's single step comes first, black's double step.
     if constexpr (S == WHITE) {
       w.add(make_move_word(0, MOVE_QUIET, s, single, PAWN));

@@ -124,15 +124,20 @@ namespace detail {
 
 // The lines from k, each as the whole ray, on which one of the given sliders of that line stands.
 inline uint64_t lines_with_sliders(int k, uint64_t line_sliders, uint64_t diagonal_sliders) {
+  // Most often no slider stands on any of the four lines, or of the four diagonals: one test each.
   uint64_t set = 0;
-  if (ray_N[k] & line_sliders) set |= ray_N[k];
-  if (ray_W[k] & line_sliders) set |= ray_W[k];
-  if (ray_S[k] & line_sliders) set |= ray_S[k];
-  if (ray_E[k] & line_sliders) set |= ray_E[k];
-  if (ray_NE[k] & diagonal_sliders) set |= ray_NE[k];
-  if (ray_NW[k] & diagonal_sliders) set |= ray_NW[k];
-  if (ray_SW[k] & diagonal_sliders) set |= ray_SW[k];
-  if (ray_SE[k] & diagonal_sliders) set |= ray_SE[k];
+  if (orthogonal_rays[k] & line_sliders) {
+    if (ray_N[k] & line_sliders) set |= ray_N[k];
+    if (ray_W[k] & line_sliders) set |= ray_W[k];
+    if (ray_S[k] & line_sliders) set |= ray_S[k];
+    if (ray_E[k] & line_sliders) set |= ray_E[k];
+  }
+  if (diagonal_rays[k] & diagonal_sliders) {
+    if (ray_NE[k] & diagonal_sliders) set |= ray_NE[k];
+    if (ray_NW[k] & diagonal_sliders) set |= ray_NW[k];
+    if (ray_SW[k] & diagonal_sliders) set |= ray_SW[k];
+    if (ray_SE[k] & diagonal_sliders) set |= ray_SE[k];
+  }
   return set;
 }
 

@@ -247,8 +247,9 @@ inline void generate_quiet(MoveList& list, const Bitboard& b) {
     detail::jump_quiet(w, knight_attacks[s] & empty, s, KNIGHT);
   });
   // The pawns that can step: not on the rank they promote from (those steps are promotions),
-  // the square ahead empty; of those, the ones on their first rank with the second square empty
-  // too may also step twice. Both sets are found for all pawns at once.
+  // the square ahead empty; of those, the ones still on the rank they start from with the second
+  // square empty too may also step twice. Both sets are found for all pawns at once, the empty
+  // squares shifted back by one and two steps: down the board for white, up for black.
   constexpr uint64_t promotion_rank = uint64_t(0xFF) << (8 * T::promotion_rank);
   constexpr uint64_t double_step_rank = uint64_t(0xFF) << (8 * T::double_step_rank);
   uint64_t steps, double_steps;

@@ -122,4 +122,33 @@ constexpr const SquareTable& ray_table() {
 template <Direction D>
 constexpr bool ray_grows_upward() { return D == DIR_N || D == DIR_E || D == DIR_NE || D == DIR_NW; }
 
+// The change of square index with each step along ray D.
+template <Direction D>
+constexpr int ray_step() {
+  constexpr int steps[8] = {8, -1, -8, 1, 9, 7, -9, -7};
+  return steps[D];
+}
+
+namespace detail {
+// One step past the last square of each ray from s: where a walk along an unblocked ray stops.
+// It may lie off the board (-9 to 72); it is compared with, never used as an index.
+template <Direction D>
+constexpr std::array<int8_t, 64> make_ray_ends() {
+  std::array<int8_t, 64> t{};
+  for (int s = 0; s < 64; ++s) {
+    int length = 0;
+    for (uint64_t set = ray_table<D>()[s]; set; set &= set - 1) ++length;
+    t[s] = int8_t(s + ray_step<D>() * (length + 1));
+  }
+  return t;
+}
+template <Direction D> inline constexpr std::array<int8_t, 64> ray_ends = make_ray_ends<D>();
+}  // namespace detail
+
+template <Direction D>
+constexpr const std::array<int8_t, 64>& ray_end() { return detail::ray_ends<D>; }
+
+static_assert(ray_end<DIR_N>()[0] == 64 && ray_end<DIR_W>()[0] == -1 && ray_end<DIR_SW>()[63] == -9 &&
+              ray_end<DIR_NE>()[63] == 72 && ray_end<DIR_E>()[3] == 8);
+
 }  // namespace valmo

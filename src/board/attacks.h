@@ -15,13 +15,16 @@ namespace valmo {
 
 namespace detail {
 
-// The nearest piece on ray D from s, if it is one of `sliders`: its type, else 0. The caller
-// has seen that the ray holds one of them, so the ray is not empty.
+// The nearest piece on ray D from s, if it is an enemy queen or an enemy piece of the kind that
+// moves along D (a rook on a line, a bishop on a diagonal): its type, else 0. `names` are the
+// enemy's, so an own piece there reads 0. The caller has seen that the ray holds such a piece,
+// so the ray is not empty.
 template <Direction D>
-inline uint8_t nearest_slider(const Bitboard& b, int s, uint64_t sliders, const uint8_t* names) {
+inline uint8_t nearest_slider(const Bitboard& b, int s, const uint8_t* names) {
+  constexpr uint8_t kind = D == DIR_N || D == DIR_W || D == DIR_S || D == DIR_E ? ROOK : BISHOP;
   const uint64_t blockers = ray_table<D>()[s] & b.all_piece;
-  const int nearest = ray_grows_upward<D>() ? bit_scan_forward(blockers) : bit_scan_reverse(blockers);
-  return (sliders & square_bit[nearest]) ? names[nearest] : 0;
+  const uint8_t t = names[ray_grows_upward<D>() ? bit_scan_forward(blockers) : bit_scan_reverse(blockers)];
+  return t == kind || t == QUEEN ? t : 0;
 }
 
 }  // namespace detail
@@ -41,17 +44,17 @@ inline uint8_t king_attacked(const Bitboard& b) {
   uint8_t t;
   const uint64_t lines = pieces[ROOK] | pieces[QUEEN];
   if (orthogonal_rays[k] & lines) {
-    if ((ray_N[k] & lines) && (t = detail::nearest_slider<DIR_N>(b, k, lines, names))) return t;
-    if ((ray_W[k] & lines) && (t = detail::nearest_slider<DIR_W>(b, k, lines, names))) return t;
-    if ((ray_S[k] & lines) && (t = detail::nearest_slider<DIR_S>(b, k, lines, names))) return t;
-    if ((ray_E[k] & lines) && (t = detail::nearest_slider<DIR_E>(b, k, lines, names))) return t;
+    if ((ray_N[k] & lines) && (t = detail::nearest_slider<DIR_N>(b, k, names))) return t;
+    if ((ray_W[k] & lines) && (t = detail::nearest_slider<DIR_W>(b, k, names))) return t;
+    if ((ray_S[k] & lines) && (t = detail::nearest_slider<DIR_S>(b, k, names))) return t;
+    if ((ray_E[k] & lines) && (t = detail::nearest_slider<DIR_E>(b, k, names))) return t;
   }
   const uint64_t diagonals = pieces[BISHOP] | pieces[QUEEN];
   if (diagonal_rays[k] & diagonals) {
-    if ((ray_NE[k] & diagonals) && (t = detail::nearest_slider<DIR_NE>(b, k, diagonals, names))) return t;
-    if ((ray_NW[k] & diagonals) && (t = detail::nearest_slider<DIR_NW>(b, k, diagonals, names))) return t;
-    if ((ray_SW[k] & diagonals) && (t = detail::nearest_slider<DIR_SW>(b, k, diagonals, names))) return t;
-    if ((ray_SE[k] & diagonals) && (t = detail::nearest_slider<DIR_SE>(b, k, diagonals, names))) return t;
+    if ((ray_NE[k] & diagonals) && (t = detail::nearest_slider<DIR_NE>(b, k, names))) return t;
+    if ((ray_NW[k] & diagonals) && (t = detail::nearest_slider<DIR_NW>(b, k, names))) return t;
+    if ((ray_SW[k] & diagonals) && (t = detail::nearest_slider<DIR_SW>(b, k, names))) return t;
+    if ((ray_SE[k] & diagonals) && (t = detail::nearest_slider<DIR_SE>(b, k, names))) return t;
   }
   if (knight_attacks[k] & pieces[KNIGHT]) return KNIGHT;
   if (king_attacks[k] & pieces[KING]) return KING;
@@ -83,17 +86,17 @@ inline uint8_t square_attacked_by(const Bitboard& b, int s) {
   const uint64_t lines = pieces[ROOK] | pieces[QUEEN], diagonals = pieces[BISHOP] | pieces[QUEEN];
   uint8_t t;
   if constexpr (A == BLACK) {  // a square on rank 1
-    if ((ray_N[s] & lines) && (t = detail::nearest_slider<DIR_N>(b, s, lines, names))) return t;
-    if ((ray_W[s] & lines) && (t = detail::nearest_slider<DIR_W>(b, s, lines, names))) return t;
-    if ((ray_E[s] & lines) && (t = detail::nearest_slider<DIR_E>(b, s, lines, names))) return t;
-    if ((ray_NE[s] & diagonals) && (t = detail::nearest_slider<DIR_NE>(b, s, diagonals, names))) return t;
-    if ((ray_NW[s] & diagonals) && (t = detail::nearest_slider<DIR_NW>(b, s, diagonals, names))) return t;
+    if ((ray_N[s] & lines) && (t = detail::nearest_slider<DIR_N>(b, s, names))) return t;
+    if ((ray_W[s] & lines) && (t = detail::nearest_slider<DIR_W>(b, s, names))) return t;
+    if ((ray_E[s] & lines) && (t = detail::nearest_slider<DIR_E>(b, s, names))) return t;
+    if ((ray_NE[s] & diagonals) && (t = detail::nearest_slider<DIR_NE>(b, s, names))) return t;
+    if ((ray_NW[s] & diagonals) && (t = detail::nearest_slider<DIR_NW>(b, s, names))) return t;
   } else {  // a square on rank 8
-    if ((ray_W[s] & lines) && (t = detail::nearest_slider<DIR_W>(b, s, lines, names))) return t;
-    if ((ray_S[s] & lines) && (t = detail::nearest_slider<DIR_S>(b, s, lines, names))) return t;
-    if ((ray_E[s] & lines) && (t = detail::nearest_slider<DIR_E>(b, s, lines, names))) return t;
-    if ((ray_SW[s] & diagonals) && (t = detail::nearest_slider<DIR_SW>(b, s, diagonals, names))) return t;
-    if ((ray_SE[s] & diagonals) && (t = detail::nearest_slider<DIR_SE>(b, s, diagonals, names))) return t;
+    if ((ray_W[s] & lines) && (t = detail::nearest_slider<DIR_W>(b, s, names))) return t;
+    if ((ray_S[s] & lines) && (t = detail::nearest_slider<DIR_S>(b, s, names))) return t;
+    if ((ray_E[s] & lines) && (t = detail::nearest_slider<DIR_E>(b, s, names))) return t;
+    if ((ray_SW[s] & diagonals) && (t = detail::nearest_slider<DIR_SW>(b, s, names))) return t;
+    if ((ray_SE[s] & diagonals) && (t = detail::nearest_slider<DIR_SE>(b, s, names))) return t;
   }
   if (knight_attacks[s] & pieces[KNIGHT]) return KNIGHT;
   if (king_attacks[s] & pieces[KING]) return KING;
@@ -124,15 +127,20 @@ namespace detail {
 
 // The lines from k, each as the whole ray, on which one of the given sliders of that line stands.
 inline uint64_t lines_with_sliders(int k, uint64_t line_sliders, uint64_t diagonal_sliders) {
+  // Most often no slider stands on any of the four lines, or of the four diagonals: one test each.
   uint64_t set = 0;
-  if (ray_N[k] & line_sliders) set |= ray_N[k];
-  if (ray_W[k] & line_sliders) set |= ray_W[k];
-  if (ray_S[k] & line_sliders) set |= ray_S[k];
-  if (ray_E[k] & line_sliders) set |= ray_E[k];
-  if (ray_NE[k] & diagonal_sliders) set |= ray_NE[k];
-  if (ray_NW[k] & diagonal_sliders) set |= ray_NW[k];
-  if (ray_SW[k] & diagonal_sliders) set |= ray_SW[k];
-  if (ray_SE[k] & diagonal_sliders) set |= ray_SE[k];
+  if (orthogonal_rays[k] & line_sliders) {
+    if (ray_N[k] & line_sliders) set |= ray_N[k];
+    if (ray_W[k] & line_sliders) set |= ray_W[k];
+    if (ray_S[k] & line_sliders) set |= ray_S[k];
+    if (ray_E[k] & line_sliders) set |= ray_E[k];
+  }
+  if (diagonal_rays[k] & diagonal_sliders) {
+    if (ray_NE[k] & diagonal_sliders) set |= ray_NE[k];
+    if (ray_NW[k] & diagonal_sliders) set |= ray_NW[k];
+    if (ray_SW[k] & diagonal_sliders) set |= ray_SW[k];
+    if (ray_SE[k] & diagonal_sliders) set |= ray_SE[k];
+  }
   return set;
 }
 

@@ -65,17 +65,37 @@ inline void diagonal_captures(ListWriter& w, const Bitboard& b, int s, uint64_t 
     slider_captures<DIR_NE, DIR_NW, DIR_SW, DIR_SE>(w, targets, s, victims, piece);
 }
 
-// Quiet moves to the empty squares of ray D up to its nearest blocker.
+// Quiet moves to the empty squares of ray D up to its nearest blocker, in ascending square
+// order. A 64-bit build takes the ray's set up to the blocker and walks its bits. A 32-bit
+// build, where each step of a walk over a set costs the two-word forms, walks the squares
+// themselves instead: a ray that grows upward outward from s, one that grows downward inward
+// from its far end, stopping at the blocker or one step past the board's edge. The move word
+// itself is stepped, its destination field added to in unsigned arithmetic, so that the word of
+// a stop off the board is still one the walk reaches. Both give the same moves in the same order.
 template <Direction D>
 inline void slide_quiet(ListWriter& w, const Bitboard& b, int s, unsigned piece) {
   const SquareTable& ray = ray_table<D>();
+  const uint64_t blockers = ray[s] & b.all_piece;
+#if __SIZEOF_POINTER__ >= 8
   uint64_t targets = ray[s];
-  const uint64_t blockers = targets & b.all_piece;
   if (blockers) {
     const int nearest = ray_grows_upward<D>() ? bit_scan_forward(blockers) : bit_scan_reverse(blockers);
     targets ^= ray[nearest] ^ square_bit[nearest];
   }
   for_each_square(targets, [&](int t) { w.add(make_move_word(0, MOVE_QUIET, s, t, piece)); });
+#else
+  constexpr int step = ray_step<D>();
+  constexpr Move to_one = make_move_word(0, 0, 0, 1, 0);
+  int stop = ray_end<D>()[s];
+  if (blockers) stop = ray_grows_upward<D>() ? bit_scan_forward(blockers) : bit_scan_reverse(blockers);
+  const Move base = make_move_word(0, MOVE_QUIET, s, 0, piece);
+  const Move stop_word = base + Move(stop) * to_one, s_word = base + Move(s) * to_one;
+  if constexpr (step > 0) {
+    for (Move m = s_word + step * to_one; m != stop_word; m += step * to_one) w.add(m);
+  } else {
+    for (Move m = stop_word - step * to_one; m != s_word; m -= step * to_one) w.add(m);
+  }
+#endif
 }
 
 inline void jump_quiet(ListWriter& w, uint64_t targets, int s, unsigned piece) {
@@ -226,11 +246,23 @@ inline void generate_quiet(MoveList& list, const Bitboard& b) {
   for_each_square(own[KNIGHT], [&](int s) {
     detail::jump_quiet(w, knight_attacks[s] & empty, s, KNIGHT);
   });
-  for_each_square(own[PAWN], [&](int s) {
-    if ((s >> 3) == T::promotion_rank) return;  // its steps are promotions
+  // The pawns that can step: not on the rank they promote from (those steps are promotions),
+  // the square ahead empty; of those, the ones still on the rank they start from with the second
+  // square empty too may also step twice. Both sets are found for all pawns at once, the empty
+  // squares shifted back by one and two steps: down the board for white, up for black.
+  constexpr uint64_t promotion_rank = uint64_t(0xFF) << (8 * T::promotion_rank);
+  constexpr uint64_t double_step_rank = uint64_t(0xFF) << (8 * T::double_step_rank);
+  uint64_t steps, double_steps;
+  if constexpr (S == WHITE) {
+    steps = own[PAWN] & ~promotion_rank & (empty >> 8);
+    double_steps = steps & double_step_rank & (empty >> 16);
+  } else {
+    steps = own[PAWN] & ~promotion_rank & (empty << 8);
+    double_steps = steps & double_step_rank & (empty << 16);
+  }
+  for_each_square(steps, [&](int s) {
     const int single = s + T::push;
-    if (b.all_piece & square_bit[single]) return;
-    const bool may_double = (s >> 3) == T::double_step_rank && !(b.all_piece & square_bit[single + T::push]);
+    const bool may_double = double_steps & square_bit[s];
     // Targets go in ascending square order: white's single step comes first, black's double step.
     if constexpr (S == WHITE) {
       w.add(make_move_word(0, MOVE_QUIET, s, single, PAWN));

@@ -8,9 +8,9 @@
 #
 # The counts are kept in profile/, one file for each object, and a new run replaces only the
 # files whose counts changed, each with a stamp of its own (under profile-changed/, at the
-# object's path) on which only that object depends. An edit to one source that leaves the search's tree as it was
-# therefore compiles that source twice (for training and here) and, of the others, only those
-# whose counts moved: the search's tree is fixed, but the clock readings of the iterations and
+# object's path) on which only that object depends. An edit to one source that leaves the
+# search's tree as it was therefore compiles that source twice (for training and here) and, of
+# the others, only those whose counts moved: the search's tree is fixed, but the clock readings of the iterations and
 # the line input and output count differently from run to run.
 #
 # Both builds name their count files relative to their own build directory
@@ -55,8 +55,8 @@ ExternalProject_Add(valmo_profile_training
   INSTALL_COMMAND ""
   TEST_COMMAND "")
 
-# The objects that read counts, by their path below the build directory, and their stamps; filled in by
-# valmo_use_profile below before the rule that takes the counts is written.
+# The objects that read counts, by their path below the build directory, and their stamps;
+# filled in by valmo_use_profile below before the rule that takes the counts is written.
 set(valmo_profile_objects "")
 set(valmo_profile_changed "")
 

@@ -63,7 +63,7 @@ RootOutcome root_loop(SearchState& st, Bitboard& b, const RootIteration& it, PvL
       list.scores[idx] = S == WHITE ? -MATE_SCORE : MATE_SCORE;
       continue;
     }
-    st.root_nodes += 1u - (st.stop_search & st.uncounted_after_stop);
+    st.root_nodes += 1u - (st.stop_search & st.node_limited);
     any_legal = true;
     host.currmove(host.context, {m, currmovenumber, d, st.stop_search != 0});
     st.pv_lines.current_line.moves[0] = m;

@@ -19,7 +19,7 @@ void start_search(SearchState& st, uint64_t root_key, double time_limit, const I
   // the moves still made after the stop (each child returns at once) are not counted. Without
   // one every legal move made counts, as the iteration's node figure has always had it.
   st.guard_mask = guards.node_limit > 0 ? 0 : GUARD_MASK;
-  st.uncounted_after_stop = guards.node_limit > 0 ? 1 : 0;
+  st.node_limited = guards.node_limit > 0 ? 1 : 0;
   st.stop_search = 0;
   st.stop_line_read = false;
   st.completed_nodes = 0;

@@ -85,7 +85,7 @@ struct SearchState {
   uint8_t iteration_depth;
   uint8_t stop_search;       // 1 = stop requested
   bool stop_line_read;       // the stop came from the input ("stop", or its end), not from a limit
-  uint8_t uncounted_after_stop;  // 1 under a node limit: a move made after the stop is not counted
+  uint8_t node_limited;      // 1 under a node limit: its count is kept exact (start_search)
   uint64_t nodes;            // legal moves made by the search twins in this iteration
   uint8_t null_move_on;
   double time_limit;         // seconds; > 0 lets the poll stop the iteration

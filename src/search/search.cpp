@@ -366,7 +366,7 @@ template <Side S>
       continue;
     }
     any_legal = true;
-    st.nodes += 1u - (st.stop_search & st.uncounted_after_stop);
+    st.nodes += 1u - (st.stop_search & st.node_limited);
     if (node.pv) st.pv_lines.current_line.moves[ply] = m;
     const uint64_t child_key = keys.child(key_ahead, m, undo, b);
     st.key_history.path_key[ply + 1] = child_key;
@@ -413,7 +413,7 @@ template <Side S>
 [[gnu::noinline]] int32_t search_interior(SearchState& st, Bitboard& b, int32_t alpha, int32_t beta, Node node) {
   // Under a node limit the move that reached it may lead to an interior node: it stops here as
   // it would at the horizon, so that the search never counts past the limit.
-  if (st.guard_mask == 0 && st.guards.node_limit > 0) {
+  if (st.node_limited) {
     check_node_limit(st);
     if (st.stop_search) return 0;
   }

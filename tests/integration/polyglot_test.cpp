@@ -119,14 +119,15 @@ class PolyglotSession {
   }
 
   // Waits until polyglot has dealt with everything sent so far. Gives the result line that
-  // came meanwhile (polyglot declares mates and draws itself), or an empty text.
-  std::string sync(int number, std::chrono::milliseconds timeout = REPLY_TIMEOUT) {
+  // came meanwhile (polyglot declares mates and draws itself), or an empty text. A move is a
+  // fault unless one was asked for ("?" answered before the next line takes effect).
+  std::string sync(int number, std::chrono::milliseconds timeout = REPLY_TIMEOUT, int moves_asked = 0) {
     send("ping " + std::to_string(number));
     std::string result;
     while (std::optional<std::string> line = next_line(timeout)) {
       if (*line == "pong " + std::to_string(number)) return result;
       if (is_result(*line)) result = *line;
-      if (starts_with(*line, "move ")) {
+      if (starts_with(*line, "move ") && moves_asked-- <= 0) {
         ADD_FAILURE() << "a move nobody asked for: " << *line;
         return result;
       }
@@ -326,7 +327,8 @@ TEST(PolyglotNewGame, MoveNowThenNewGameWhileTheEngineThinksStartsANewGame) {
   if (::testing::Test::HasFailure()) return;
   session.send("?");
   session.send("new");
-  session.sync(2, 30s);
+  // The answer to "?" may reach polyglot before it reads "new", and is then passed on.
+  session.sync(2, 30s, 1);
   if (::testing::Test::HasFailure()) return;
 
   session.send("time 3000");

@@ -147,8 +147,8 @@ constexpr std::array<uint8_t, 256> make_byte_counts() {
 }
 constexpr std::array<uint8_t, 256> byte_counts = make_byte_counts();
 
-inline int rook_file_mobility(int s, uint64_t occupied, uint64_t own) {
-  const int file = s & 7;
+inline int rook_file_mobility(SquareIndex s, uint64_t occupied, uint64_t own) {
+  const int file = int(s & 7);
   return byte_counts[file_sight[s >> 3][file_bits(occupied, file)] & ~file_bits(own, file)];
 }
 
@@ -192,12 +192,12 @@ int32_t eval_positional(const Bitboard& b) {
   score -= placement(black_placement_sums[black_table], black_pawns);
   score += pawn_structure_score(white_pawns, black_pawns);
 
-  for_each_square(b.white_piece[ROOK], [&](int s) { score += rook_file_mobility(s, b.all_piece, b.all_white_piece); });
-  for_each_square(b.white_piece[BISHOP], [&](int s) { score += bishop_white[s]; });
-  for_each_square(b.white_piece[KNIGHT], [&](int s) { score += knight_white[s]; });
-  for_each_square(b.black_piece[ROOK], [&](int s) { score -= rook_file_mobility(s, b.all_piece, b.all_black_piece); });
-  for_each_square(b.black_piece[BISHOP], [&](int s) { score -= bishop_black[s]; });
-  for_each_square(b.black_piece[KNIGHT], [&](int s) { score -= knight_black[s]; });
+  for_each_index(b.white_piece[ROOK], [&](SquareIndex s) { score += rook_file_mobility(s, b.all_piece, b.all_white_piece); });
+  for_each_index(b.white_piece[BISHOP], [&](SquareIndex s) { score += bishop_white[s]; });
+  for_each_index(b.white_piece[KNIGHT], [&](SquareIndex s) { score += knight_white[s]; });
+  for_each_index(b.black_piece[ROOK], [&](SquareIndex s) { score -= rook_file_mobility(s, b.all_piece, b.all_black_piece); });
+  for_each_index(b.black_piece[BISHOP], [&](SquareIndex s) { score -= bishop_black[s]; });
+  for_each_index(b.black_piece[KNIGHT], [&](SquareIndex s) { score -= knight_black[s]; });
   return score;
 }
 

@@ -172,8 +172,8 @@ inline int pawn_structure_score_paired(uint64_t white_pawns, uint64_t black_pawn
 
   alignas(16) uint64_t passed_sets[2];
   _mm_store_si128(reinterpret_cast<__m128i*>(passed_sets), passed);
-  for_each_square(passed_sets[0], [&](int s) { score += passed_pawn_white[s]; });
-  for_each_square(passed_sets[1], [&](int s) { score -= passed_pawn_white[s]; });
+  for_each_index(passed_sets[0], [&](SquareIndex s) { score += passed_pawn_white[s]; });
+  for_each_index(passed_sets[1], [&](SquareIndex s) { score -= passed_pawn_white[s]; });
   return score;
 }
 

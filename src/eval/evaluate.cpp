@@ -10,6 +10,7 @@
 #include "board/types.h"
 #include "eval/eval_tables.h"
 #include "eval/pawn_structure.h"
+#include "eval/rook_files.h"
 
 namespace valmo {
 
@@ -115,43 +116,6 @@ inline int count_shield_pawns(uint64_t set) {
   return n + (bits != 0);
 }
 
-// Squares of a rook's file it can see up and down to the first piece, that piece included
-// unless it is an own piece. The file is read as one byte, a bit per rank; per rank of the rook
-// and pattern of the file, a table holds the ranks it sees.
-using FileSight = std::array<std::array<uint8_t, 256>, 8>;
-
-constexpr FileSight make_file_sight() {
-  FileSight t{};
-  for (int r = 0; r < 8; ++r)
-    for (int pattern = 0; pattern < 256; ++pattern) {
-      int seen = 0;
-      for (int up = r + 1; up < 8; ++up) {
-        seen |= 1 << up;
-        if (pattern & (1 << up)) break;
-      }
-      for (int down = r - 1; down >= 0; --down) {
-        seen |= 1 << down;
-        if (pattern & (1 << down)) break;
-      }
-      t[r][pattern] = uint8_t(seen);
-    }
-  return t;
-}
-constexpr FileSight file_sight = make_file_sight();
-
-constexpr std::array<uint8_t, 256> make_byte_counts() {
-  std::array<uint8_t, 256> t{};
-  for (int v = 0; v < 256; ++v)
-    for (int i = 0; i < 8; ++i) t[v] += (v >> i) & 1;
-  return t;
-}
-constexpr std::array<uint8_t, 256> byte_counts = make_byte_counts();
-
-inline int rook_file_mobility(SquareIndex s, uint64_t occupied, uint64_t own) {
-  const int file = int(s & 7);
-  return byte_counts[file_sight[s >> 3][file_bits(occupied, file)] & ~file_bits(own, file)];
-}
-
 }  // namespace
 
 int32_t eval_positional(const Bitboard& b) {
@@ -192,10 +156,9 @@ int32_t eval_positional(const Bitboard& b) {
   score -= placement(black_placement_sums[black_table], black_pawns);
   score += pawn_structure_score(white_pawns, black_pawns);
 
-  for_each_index(b.white_piece[ROOK], [&](SquareIndex s) { score += rook_file_mobility(s, b.all_piece, b.all_white_piece); });
+  score += rook_files_score(b.white_piece[ROOK], b.black_piece[ROOK], b.all_white_piece, b.all_black_piece);
   for_each_index(b.white_piece[BISHOP], [&](SquareIndex s) { score += bishop_white[s]; });
   for_each_index(b.white_piece[KNIGHT], [&](SquareIndex s) { score += knight_white[s]; });
-  for_each_index(b.black_piece[ROOK], [&](SquareIndex s) { score -= rook_file_mobility(s, b.all_piece, b.all_black_piece); });
   for_each_index(b.black_piece[BISHOP], [&](SquareIndex s) { score -= bishop_black[s]; });
   for_each_index(b.black_piece[KNIGHT], [&](SquareIndex s) { score -= knight_black[s]; });
   return score;

@@ -3,6 +3,7 @@
 #include "eval/evaluate.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "board/attack_tables.h"
@@ -82,10 +83,14 @@ constexpr RankSums white_placement_sums[4] = {make_rank_sums(pawn_endgame_white)
 constexpr RankSums black_placement_sums[4] = {make_rank_sums(pawn_endgame_black), make_rank_sums(pawn_queenside_king_black),
                                               make_rank_sums(pawn_kingside_king_black), make_rank_sums(pawn_centre_king_black)};
 
-inline int placement(const RankSums& sums, uint64_t pawns) {
-  const uint32_t low = uint32_t(pawns), high = uint32_t(pawns >> 32);
-  return sums[0][(low >> 8) & 0xFF] + sums[1][(low >> 16) & 0xFF] + sums[2][low >> 24] + sums[3][high & 0xFF] +
-         sums[4][(high >> 8) & 0xFF] + sums[5][(high >> 16) & 0xFF];
+// The ranks are read as the bytes of the set where it stands (the board is little-endian on every
+// target), one load each, rather than cut out of the word with shifts.
+static_assert(std::endian::native == std::endian::little);
+
+inline int placement(const RankSums& sums, const uint64_t& pawns) {
+  const uint8_t* ranks = reinterpret_cast<const uint8_t*>(&pawns);
+  return sums[0][ranks[1]] + sums[1][ranks[2]] + sums[2][ranks[3]] + sums[3][ranks[4]] + sums[4][ranks[5]] +
+         sums[5][ranks[6]];
 }
 
 // Which placement table a middlegame king square selects: 1 with the king on a1, b1 or c1
@@ -152,8 +157,8 @@ int32_t eval_positional(const Bitboard& b) {
   // Pawn placement, by the table each king selects, and structure.
   const int white_table = white_endgame ? 0 : white_king_zone[wk];
   const int black_table = black_endgame ? 0 : black_king_zone[bk];
-  score += placement(white_placement_sums[white_table], white_pawns);
-  score -= placement(black_placement_sums[black_table], black_pawns);
+  score += placement(white_placement_sums[white_table], b.white_piece[PAWN]);
+  score -= placement(black_placement_sums[black_table], b.black_piece[PAWN]);
   score += pawn_structure_score(white_pawns, black_pawns);
 
   score += rook_files_score(b.white_piece[ROOK], b.black_piece[ROOK], b.all_white_piece, b.all_black_piece);

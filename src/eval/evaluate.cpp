@@ -24,11 +24,14 @@ constexpr uint64_t bit(int s) { return uint64_t(1) << s; }
 // The pawn shield of a king in the middlegame: three squares one rank ahead, found by plain
 // index sums (so a king on the a- or h-file looks across the board edge), with a1 and h1 (a8
 // and h8 for black) exempt from the square that would wrap. A square off the board counts as
-// holding no pawn. Per king square: the shield squares on the board, and how many squares are
-// looked at, so that the penalty is 20 for each of those without an own pawn.
+// holding no pawn. Per king square: the shield squares on the board, and 20 for each square
+// looked at, less 20 for each of those holding an own pawn, is the penalty. The squares are
+// consecutive, so they are read as three bits from the lowest of them (modulo 64: a black king on
+// the first rank has it below a1, off the board).
 struct Shield {
   std::array<uint64_t, 64> squares;
-  std::array<uint8_t, 64> looked_at;
+  std::array<uint8_t, 64> lowest;
+  std::array<uint8_t, 64> penalty;  // 20 for each square looked at
 };
 
 constexpr Shield make_shield(bool white) {
@@ -39,9 +42,10 @@ constexpr Shield make_shield(bool white) {
     const bool exempt[3] = {k == (white ? A1 : H8), false, k == (white ? H1 : A8)};
     for (int i = 0; i < 3; ++i) {
       if (exempt[i]) continue;
-      ++t.looked_at[k];
+      t.penalty[k] += 20;
       if (squares[i] >= 0 && squares[i] <= 63) t.squares[k] |= bit(squares[i]);
     }
+    t.lowest[k] = uint8_t((white ? k + 7 : k - 9) & 63);
   }
   return t;
 }
@@ -106,19 +110,19 @@ constexpr std::array<uint8_t, 64> make_king_zones(bool white) {
 constexpr std::array<uint8_t, 64> white_king_zone = make_king_zones(true);
 constexpr std::array<uint8_t, 64> black_king_zone = make_king_zones(false);
 
-// Set bits of a shield's squares: at most three, within three consecutive squares. No two are
-// 32 apart, so a 32-bit build folds the two halves of the set into one word without their meeting.
-inline int count_shield_pawns(uint64_t set) {
+// 20 for each of a shield's three bits that is set.
+constexpr std::array<uint8_t, 8> shield_points = {0, 20, 20, 40, 20, 40, 40, 60};
+
+// What the own pawns on a shield's squares earn, the squares read from the lowest. A 32-bit build
+// folds the two halves of the set into one word first (no two of the squares are 32 apart, so
+// they do not meet) and turns that word.
+inline int shield_pawn_points(uint64_t pawns_on_shield, unsigned lowest) {
 #if __SIZEOF_POINTER__ >= 8
-  uint64_t bits = set;
+  return shield_points[std::rotr(pawns_on_shield, int(lowest)) & 7];
 #else
-  uint32_t bits = uint32_t(set) | uint32_t(set >> 32);
+  const uint32_t folded = uint32_t(pawns_on_shield) | uint32_t(pawns_on_shield >> 32);
+  return shield_points[std::rotr(folded, int(lowest & 31)) & 7];
 #endif
-  int n = bits != 0;
-  bits &= bits - 1;
-  n += bits != 0;
-  bits &= bits - 1;
-  return n + (bits != 0);
 }
 
 }  // namespace
@@ -140,7 +144,7 @@ int32_t eval_positional(const Bitboard& b) {
   } else {
     const uint64_t rooks = b.white_piece[ROOK];
     if (rooks & white_shut_in[wk]) score -= 50;
-    const int shield = 20 * (white_shield.looked_at[wk] - count_shield_pawns(white_pawns & white_shield.squares[wk]));
+    const int shield = white_shield.penalty[wk] - shield_pawn_points(white_pawns & white_shield.squares[wk], white_shield.lowest[wk]);
     score += king_middlegame_white[wk] - shield;
   }
 
@@ -150,7 +154,7 @@ int32_t eval_positional(const Bitboard& b) {
   } else {
     const uint64_t rooks = b.black_piece[ROOK];
     if (rooks & black_shut_in[bk]) score += 50;
-    const int shield = 20 * (black_shield.looked_at[bk] - count_shield_pawns(black_pawns & black_shield.squares[bk]));
+    const int shield = black_shield.penalty[bk] - shield_pawn_points(black_pawns & black_shield.squares[bk], black_shield.lowest[bk]);
     score -= king_middlegame_black[bk] - shield;
   }
 

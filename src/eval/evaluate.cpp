@@ -97,18 +97,21 @@ inline int placement(const RankSums& sums, const uint64_t& pawns) {
          sums[5][ranks[6]];
 }
 
-// Which placement table a middlegame king square selects: 1 with the king on a1, b1 or c1
-// (a8, b8, c8), 2 on g1 or h1 (g8, h8), 3 anywhere else. 0 is the endgame table.
-constexpr std::array<uint8_t, 64> make_king_zones(bool white) {
-  std::array<uint8_t, 64> t{};
+// The placement table a middlegame king square selects, as its address: the first table but
+// one with the king on a1, b1 or c1 (a8, b8, c8), the third on g1 or h1 (g8, h8), the last
+// anywhere else. The first is the endgame table.
+using ZoneTables = std::array<const RankSums*, 64>;
+
+constexpr ZoneTables make_king_zones(const RankSums (&sums)[4], bool white) {
+  ZoneTables t{};
   const int base = white ? 0 : 56;
-  for (int k = 0; k < 64; ++k) t[k] = 3;
-  t[base + 0] = t[base + 1] = t[base + 2] = 1;
-  t[base + 6] = t[base + 7] = 2;
+  for (int k = 0; k < 64; ++k) t[k] = &sums[3];
+  t[base + 0] = t[base + 1] = t[base + 2] = &sums[1];
+  t[base + 6] = t[base + 7] = &sums[2];
   return t;
 }
-constexpr std::array<uint8_t, 64> white_king_zone = make_king_zones(true);
-constexpr std::array<uint8_t, 64> black_king_zone = make_king_zones(false);
+constexpr ZoneTables white_king_zone = make_king_zones(white_placement_sums, true);
+constexpr ZoneTables black_king_zone = make_king_zones(black_placement_sums, false);
 
 // 20 for each of a shield's three bits that is set.
 constexpr std::array<uint8_t, 8> shield_points = {0, 20, 20, 40, 20, 40, 40, 60};
@@ -159,10 +162,10 @@ int32_t eval_positional(const Bitboard& b) {
   }
 
   // Pawn placement, by the table each king selects, and structure.
-  const int white_table = white_endgame ? 0 : white_king_zone[wk];
-  const int black_table = black_endgame ? 0 : black_king_zone[bk];
-  score += placement(white_placement_sums[white_table], b.white_piece[PAWN]);
-  score -= placement(black_placement_sums[black_table], b.black_piece[PAWN]);
+  const RankSums& white_table = white_endgame ? white_placement_sums[0] : *white_king_zone[wk];
+  const RankSums& black_table = black_endgame ? black_placement_sums[0] : *black_king_zone[bk];
+  score += placement(white_table, b.white_piece[PAWN]);
+  score -= placement(black_table, b.black_piece[PAWN]);
   score += pawn_structure_score(white_pawns, black_pawns);
 
   score += rook_files_score(b.white_piece[ROOK], b.black_piece[ROOK], b.all_white_piece, b.all_black_piece);

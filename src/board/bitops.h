@@ -76,14 +76,21 @@ using SquareIndex = size_t;
 using SquareIndex = int;
 #endif
 
+// The lowest set bit of a set that is not empty, as a SquareIndex.
+inline SquareIndex index_of_lowest(uint64_t set) {
+#if __SIZEOF_POINTER__ >= 8 && defined(__x86_64__)
+  uint64_t index;
+  asm("rep bsfq %1, %0" : "=r"(index) : "r"(set) : "cc");
+  return SquareIndex(index);
+#else
+  return bit_scan_forward(set);
+#endif
+}
+
 template <class Visit>
 inline void for_each_index(uint64_t set, Visit&& visit) {
 #if __SIZEOF_POINTER__ >= 8 && defined(__x86_64__)
-  for (; set; set &= set - 1) {
-    uint64_t index;
-    asm("rep bsfq %1, %0" : "=r"(index) : "r"(set) : "cc");
-    visit(SquareIndex(index));
-  }
+  for (; set; set &= set - 1) visit(index_of_lowest(set));
 #else
   for_each_square(set, visit);
 #endif

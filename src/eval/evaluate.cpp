@@ -24,14 +24,14 @@ constexpr uint64_t bit(int s) { return uint64_t(1) << s; }
 // The pawn shield of a king in the middlegame: three squares one rank ahead, found by plain
 // index sums (so a king on the a- or h-file looks across the board edge), with a1 and h1 (a8
 // and h8 for black) exempt from the square that would wrap. A square off the board counts as
-// holding no pawn. Per king square: the shield squares on the board, and 20 for each square
-// looked at, less 20 for each of those holding an own pawn, is the penalty. The squares are
-// consecutive, so they are read as three bits from the lowest of them (modulo 64: a black king on
-// the first rank has it below a1, off the board).
+// holding no pawn. Per king square: the shield squares on the board, and the king's middlegame
+// table value less 20 for each square looked at, to which each of them holding an own pawn gives
+// 20 back. The squares are consecutive, so they are read as three bits from the lowest of them
+// (modulo 64: a black king on the first rank has it below a1, off the board).
 struct Shield {
   std::array<uint64_t, 64> squares;
   std::array<uint8_t, 64> lowest;
-  std::array<uint8_t, 64> penalty;  // 20 for each square looked at
+  std::array<int8_t, 64> base;
 };
 
 constexpr Shield make_shield(bool white) {
@@ -40,9 +40,10 @@ constexpr Shield make_shield(bool white) {
     const int step = white ? 1 : -1;
     const int squares[3] = {k + 7 * step, k + 8 * step, k + 9 * step};
     const bool exempt[3] = {k == (white ? A1 : H8), false, k == (white ? H1 : A8)};
+    t.base[k] = white ? king_middlegame_white[k] : king_middlegame_black[k];
     for (int i = 0; i < 3; ++i) {
       if (exempt[i]) continue;
-      t.penalty[k] += 20;
+      t.base[k] = int8_t(t.base[k] - 20);
       if (squares[i] >= 0 && squares[i] <= 63) t.squares[k] |= bit(squares[i]);
     }
     t.lowest[k] = uint8_t((white ? k + 7 : k - 9) & 63);
@@ -134,38 +135,31 @@ int32_t eval_positional(const Bitboard& b) {
   const uint64_t white_king = b.white_piece[KING], black_king = b.black_piece[KING];
   // A board without one of the kings is never searched; it gets the positional score 0.
   if (!white_king || !black_king) return 0;
-  const int wk = bit_scan_forward(white_king);
-  const int bk = bit_scan_forward(black_king);
-  const bool white_endgame = b.value_black_material <= ENDGAME_MATERIAL;
-  const bool black_endgame = b.value_white_material <= ENDGAME_MATERIAL;
+  const SquareIndex wk = index_of_lowest(white_king), bk = index_of_lowest(black_king);
   const uint64_t white_pawns = b.white_piece[PAWN], black_pawns = b.black_piece[PAWN];
   int32_t score = 0;
 
-  // White king.
-  if (white_endgame) {
+  // Each king, and the pawn placement table it selects.
+  const RankSums* white_table = &white_placement_sums[0];
+  if (b.value_black_material <= ENDGAME_MATERIAL) {
     score += king_endgame_white[wk];
   } else {
-    const uint64_t rooks = b.white_piece[ROOK];
-    if (rooks & white_shut_in[wk]) score -= 50;
-    const int shield = white_shield.penalty[wk] - shield_pawn_points(white_pawns & white_shield.squares[wk], white_shield.lowest[wk]);
-    score += king_middlegame_white[wk] - shield;
+    if (b.white_piece[ROOK] & white_shut_in[wk]) score -= 50;
+    score += white_shield.base[wk] + shield_pawn_points(white_pawns & white_shield.squares[wk], white_shield.lowest[wk]);
+    white_table = white_king_zone[wk];
   }
-
-  // Black king.
-  if (black_endgame) {
+  const RankSums* black_table = &black_placement_sums[0];
+  if (b.value_white_material <= ENDGAME_MATERIAL) {
     score -= king_endgame_black[bk];
   } else {
-    const uint64_t rooks = b.black_piece[ROOK];
-    if (rooks & black_shut_in[bk]) score += 50;
-    const int shield = black_shield.penalty[bk] - shield_pawn_points(black_pawns & black_shield.squares[bk], black_shield.lowest[bk]);
-    score -= king_middlegame_black[bk] - shield;
+    if (b.black_piece[ROOK] & black_shut_in[bk]) score += 50;
+    score -= black_shield.base[bk] + shield_pawn_points(black_pawns & black_shield.squares[bk], black_shield.lowest[bk]);
+    black_table = black_king_zone[bk];
   }
 
-  // Pawn placement, by the table each king selects, and structure.
-  const RankSums& white_table = white_endgame ? white_placement_sums[0] : *white_king_zone[wk];
-  const RankSums& black_table = black_endgame ? black_placement_sums[0] : *black_king_zone[bk];
-  score += placement(white_table, b.white_piece[PAWN]);
-  score -= placement(black_table, b.black_piece[PAWN]);
+  // Pawn placement and structure.
+  score += placement(*white_table, b.white_piece[PAWN]);
+  score -= placement(*black_table, b.black_piece[PAWN]);
   score += pawn_structure_score(white_pawns, black_pawns);
 
   score += rook_files_score(b.white_piece[ROOK], b.black_piece[ROOK], b.all_white_piece, b.all_black_piece);

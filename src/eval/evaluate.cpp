@@ -56,16 +56,18 @@ constexpr Shield black_shield = make_shield(false);
 
 // A middlegame king shut in by its own rook: per king square, the squares where an own rook
 // costs 50 (g1 and h1 for a king on f1 or g1, a1 and b1 for a king on b1, c1 or d1; the same
-// on the eighth rank for black).
-constexpr std::array<uint64_t, 64> make_shut_in(bool white) {
-  std::array<uint64_t, 64> t{};
-  const int base = white ? 0 : 56;
-  t[base + 5] = t[base + 6] = bit(base + 6) | bit(base + 7);
-  t[base + 1] = t[base + 2] = t[base + 3] = bit(base + 0) | bit(base + 1);
+// on the eighth rank for black). They lie on the side's first rank, so each is kept as a set of
+// the half of the board holding that rank (a1 to h4 for white, a5 to h8 for black), which a
+// 32-bit build tests in one word.
+constexpr std::array<uint32_t, 64> make_shut_in(bool white) {
+  std::array<uint32_t, 64> t{};
+  const int base = white ? 0 : 56, half = white ? 0 : 32;
+  t[base + 5] = t[base + 6] = uint32_t((bit(base + 6) | bit(base + 7)) >> half);
+  t[base + 1] = t[base + 2] = t[base + 3] = uint32_t((bit(base + 0) | bit(base + 1)) >> half);
   return t;
 }
-constexpr std::array<uint64_t, 64> white_shut_in = make_shut_in(true);
-constexpr std::array<uint64_t, 64> black_shut_in = make_shut_in(false);
+constexpr std::array<uint32_t, 64> white_shut_in = make_shut_in(true);
+constexpr std::array<uint32_t, 64> black_shut_in = make_shut_in(false);
 
 // A pawn placement table summed a rank at a time: for each of the ranks a pawn can stand on
 // (2 to 7) and each pattern of occupied files, the sum of the table over those squares.
@@ -144,7 +146,7 @@ int32_t eval_positional(const Bitboard& b) {
   if (b.value_black_material <= ENDGAME_MATERIAL) {
     score += king_endgame_white[wk];
   } else {
-    if (b.white_piece[ROOK] & white_shut_in[wk]) score -= 50;
+    if (uint32_t(b.white_piece[ROOK]) & white_shut_in[wk]) score -= 50;
     score += white_shield.base[wk] + shield_pawn_points(white_pawns & white_shield.squares[wk], white_shield.lowest[wk]);
     white_table = white_king_zone[wk];
   }
@@ -152,7 +154,7 @@ int32_t eval_positional(const Bitboard& b) {
   if (b.value_white_material <= ENDGAME_MATERIAL) {
     score -= king_endgame_black[bk];
   } else {
-    if (b.black_piece[ROOK] & black_shut_in[bk]) score += 50;
+    if (uint32_t(b.black_piece[ROOK] >> 32) & black_shut_in[bk]) score += 50;
     score -= black_shield.base[bk] + shield_pawn_points(black_pawns & black_shield.squares[bk], black_shield.lowest[bk]);
     black_table = black_king_zone[bk];
   }

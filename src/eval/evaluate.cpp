@@ -6,7 +6,6 @@
 #include <bit>
 #include <cstdint>
 
-#include "board/attack_tables.h"
 #include "board/bitops.h"
 #include "board/types.h"
 #include "eval/eval_tables.h"
@@ -100,9 +99,9 @@ inline int placement(const RankSums& sums, const uint64_t& pawns) {
          sums[5][ranks[6]];
 }
 
-// The placement table a middlegame king square selects, as its address: the first table but
-// one with the king on a1, b1 or c1 (a8, b8, c8), the third on g1 or h1 (g8, h8), the last
-// anywhere else. The first is the endgame table.
+// The placement table a middlegame king square selects, by address: the second with the king on
+// a1, b1 or c1 (a8, b8, c8), the third on g1 or h1 (g8, h8), the fourth anywhere else. The first
+// is the endgame table.
 using ZoneTables = std::array<const RankSums*, 64>;
 
 constexpr ZoneTables make_king_zones(const RankSums (&sums)[4], bool white) {

@@ -3,6 +3,7 @@
 // Bit scans and counts over 64-bit sets. Callers never pass an empty set to a scan.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace valmo {
@@ -60,6 +61,38 @@ inline void for_each_square(uint64_t set, Visit&& visit) {
 #else
   for (uint32_t low = uint32_t(set); low; low &= low - 1) visit(__builtin_ctz(low));
   for (uint32_t high = uint32_t(set >> 32); high; high &= high - 1) visit(32 + __builtin_ctz(high));
+#endif
+}
+
+// The same walk for visitors that index tables with the square, which comes as a SquareIndex.
+// On x86-64 __builtin_ctzll gives an int, which GCC widens with one more instruction before
+// every table read, and it clears the scan's destination first with another; the scan written
+// out yields a word as wide as an address itself. Its encoding is the one GCC uses for the
+// builtin (a plain bit scan on processors without the newer instruction), and the set is never
+// empty when it runs. Other builds walk as for_each_square does.
+#if __SIZEOF_POINTER__ >= 8 && defined(__x86_64__)
+using SquareIndex = size_t;
+#else
+using SquareIndex = int;
+#endif
+
+// The lowest set bit of a set that is not empty, as a SquareIndex.
+inline SquareIndex index_of_lowest(uint64_t set) {
+#if __SIZEOF_POINTER__ >= 8 && defined(__x86_64__)
+  uint64_t index;
+  asm("rep bsfq %1, %0" : "=r"(index) : "r"(set) : "cc");
+  return SquareIndex(index);
+#else
+  return bit_scan_forward(set);
+#endif
+}
+
+template <class Visit>
+inline void for_each_index(uint64_t set, Visit&& visit) {
+#if __SIZEOF_POINTER__ >= 8 && defined(__x86_64__)
+  for (; set; set &= set - 1) visit(index_of_lowest(set));
+#else
+  for_each_square(set, visit);
 #endif
 }
 

@@ -3,13 +3,14 @@
 #include "eval/evaluate.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
-#include "board/attack_tables.h"
 #include "board/bitops.h"
 #include "board/types.h"
 #include "eval/eval_tables.h"
 #include "eval/pawn_structure.h"
+#include "eval/rook_files.h"
 
 namespace valmo {
 
@@ -22,11 +23,14 @@ constexpr uint64_t bit(int s) { return uint64_t(1) << s; }
 // The pawn shield of a king in the middlegame: three squares one rank ahead, found by plain
 // index sums (so a king on the a- or h-file looks across the board edge), with a1 and h1 (a8
 // and h8 for black) exempt from the square that would wrap. A square off the board counts as
-// holding no pawn. Per king square: the shield squares on the board, and how many squares are
-// looked at, so that the penalty is 20 for each of those without an own pawn.
+// holding no pawn. Per king square: the shield squares on the board, and the king's middlegame
+// table value less 20 for each square looked at, to which each of them holding an own pawn gives
+// 20 back. The squares are consecutive, so they are read as three bits from the lowest of them
+// (modulo 64: a black king on the first rank has it below a1, off the board).
 struct Shield {
   std::array<uint64_t, 64> squares;
-  std::array<uint8_t, 64> looked_at;
+  std::array<uint8_t, 64> lowest;
+  std::array<int8_t, 64> base;
 };
 
 constexpr Shield make_shield(bool white) {
@@ -35,11 +39,13 @@ constexpr Shield make_shield(bool white) {
     const int step = white ? 1 : -1;
     const int squares[3] = {k + 7 * step, k + 8 * step, k + 9 * step};
     const bool exempt[3] = {k == (white ? A1 : H8), false, k == (white ? H1 : A8)};
+    t.base[k] = white ? king_middlegame_white[k] : king_middlegame_black[k];
     for (int i = 0; i < 3; ++i) {
       if (exempt[i]) continue;
-      ++t.looked_at[k];
+      t.base[k] = int8_t(t.base[k] - 20);
       if (squares[i] >= 0 && squares[i] <= 63) t.squares[k] |= bit(squares[i]);
     }
+    t.lowest[k] = uint8_t((white ? k + 7 : k - 9) & 63);
   }
   return t;
 }
@@ -49,16 +55,18 @@ constexpr Shield black_shield = make_shield(false);
 
 // A middlegame king shut in by its own rook: per king square, the squares where an own rook
 // costs 50 (g1 and h1 for a king on f1 or g1, a1 and b1 for a king on b1, c1 or d1; the same
-// on the eighth rank for black).
-constexpr std::array<uint64_t, 64> make_shut_in(bool white) {
-  std::array<uint64_t, 64> t{};
-  const int base = white ? 0 : 56;
-  t[base + 5] = t[base + 6] = bit(base + 6) | bit(base + 7);
-  t[base + 1] = t[base + 2] = t[base + 3] = bit(base + 0) | bit(base + 1);
+// on the eighth rank for black). They lie on the side's first rank, so each is kept as a set of
+// the half of the board holding that rank (a1 to h4 for white, a5 to h8 for black), which a
+// 32-bit build tests in one word.
+constexpr std::array<uint32_t, 64> make_shut_in(bool white) {
+  std::array<uint32_t, 64> t{};
+  const int base = white ? 0 : 56, half = white ? 0 : 32;
+  t[base + 5] = t[base + 6] = uint32_t((bit(base + 6) | bit(base + 7)) >> half);
+  t[base + 1] = t[base + 2] = t[base + 3] = uint32_t((bit(base + 0) | bit(base + 1)) >> half);
   return t;
 }
-constexpr std::array<uint64_t, 64> white_shut_in = make_shut_in(true);
-constexpr std::array<uint64_t, 64> black_shut_in = make_shut_in(false);
+constexpr std::array<uint32_t, 64> white_shut_in = make_shut_in(true);
+constexpr std::array<uint32_t, 64> black_shut_in = make_shut_in(false);
 
 // A pawn placement table summed a rank at a time: for each of the ranks a pawn can stand on
 // (2 to 7) and each pattern of occupied files, the sum of the table over those squares.
@@ -81,75 +89,45 @@ constexpr RankSums white_placement_sums[4] = {make_rank_sums(pawn_endgame_white)
 constexpr RankSums black_placement_sums[4] = {make_rank_sums(pawn_endgame_black), make_rank_sums(pawn_queenside_king_black),
                                               make_rank_sums(pawn_kingside_king_black), make_rank_sums(pawn_centre_king_black)};
 
-inline int placement(const RankSums& sums, uint64_t pawns) {
-  const uint32_t low = uint32_t(pawns), high = uint32_t(pawns >> 32);
-  return sums[0][(low >> 8) & 0xFF] + sums[1][(low >> 16) & 0xFF] + sums[2][low >> 24] + sums[3][high & 0xFF] +
-         sums[4][(high >> 8) & 0xFF] + sums[5][(high >> 16) & 0xFF];
+// The ranks are read as the bytes of the set where it stands (the board is little-endian on every
+// target), one load each, rather than cut out of the word with shifts.
+static_assert(std::endian::native == std::endian::little);
+
+inline int placement(const RankSums& sums, const uint64_t& pawns) {
+  const uint8_t* ranks = reinterpret_cast<const uint8_t*>(&pawns);
+  return sums[0][ranks[1]] + sums[1][ranks[2]] + sums[2][ranks[3]] + sums[3][ranks[4]] + sums[4][ranks[5]] +
+         sums[5][ranks[6]];
 }
 
-// Which placement table a middlegame king square selects: 1 with the king on a1, b1 or c1
-// (a8, b8, c8), 2 on g1 or h1 (g8, h8), 3 anywhere else. 0 is the endgame table.
-constexpr std::array<uint8_t, 64> make_king_zones(bool white) {
-  std::array<uint8_t, 64> t{};
+// The placement table a middlegame king square selects, by address: the second with the king on
+// a1, b1 or c1 (a8, b8, c8), the third on g1 or h1 (g8, h8), the fourth anywhere else. The first
+// is the endgame table.
+using ZoneTables = std::array<const RankSums*, 64>;
+
+constexpr ZoneTables make_king_zones(const RankSums (&sums)[4], bool white) {
+  ZoneTables t{};
   const int base = white ? 0 : 56;
-  for (int k = 0; k < 64; ++k) t[k] = 3;
-  t[base + 0] = t[base + 1] = t[base + 2] = 1;
-  t[base + 6] = t[base + 7] = 2;
+  for (int k = 0; k < 64; ++k) t[k] = &sums[3];
+  t[base + 0] = t[base + 1] = t[base + 2] = &sums[1];
+  t[base + 6] = t[base + 7] = &sums[2];
   return t;
 }
-constexpr std::array<uint8_t, 64> white_king_zone = make_king_zones(true);
-constexpr std::array<uint8_t, 64> black_king_zone = make_king_zones(false);
+constexpr ZoneTables white_king_zone = make_king_zones(white_placement_sums, true);
+constexpr ZoneTables black_king_zone = make_king_zones(black_placement_sums, false);
 
-// Set bits of a shield's squares: at most three, within three consecutive squares. No two are
-// 32 apart, so a 32-bit build folds the two halves of the set into one word without their meeting.
-inline int count_shield_pawns(uint64_t set) {
+// 20 for each of a shield's three bits that is set.
+constexpr std::array<uint8_t, 8> shield_points = {0, 20, 20, 40, 20, 40, 40, 60};
+
+// What the own pawns on a shield's squares earn, the squares read from the lowest. A 32-bit build
+// folds the two halves of the set into one word first (no two of the squares are 32 apart, so
+// they do not meet) and turns that word.
+inline int shield_pawn_points(uint64_t pawns_on_shield, unsigned lowest) {
 #if __SIZEOF_POINTER__ >= 8
-  uint64_t bits = set;
+  return shield_points[std::rotr(pawns_on_shield, int(lowest)) & 7];
 #else
-  uint32_t bits = uint32_t(set) | uint32_t(set >> 32);
+  const uint32_t folded = uint32_t(pawns_on_shield) | uint32_t(pawns_on_shield >> 32);
+  return shield_points[std::rotr(folded, int(lowest & 31)) & 7];
 #endif
-  int n = bits != 0;
-  bits &= bits - 1;
-  n += bits != 0;
-  bits &= bits - 1;
-  return n + (bits != 0);
-}
-
-// Squares of a rook's file it can see up and down to the first piece, that piece included
-// unless it is an own piece. The file is read as one byte, a bit per rank; per rank of the rook
-// and pattern of the file, a table holds the ranks it sees.
-using FileSight = std::array<std::array<uint8_t, 256>, 8>;
-
-constexpr FileSight make_file_sight() {
-  FileSight t{};
-  for (int r = 0; r < 8; ++r)
-    for (int pattern = 0; pattern < 256; ++pattern) {
-      int seen = 0;
-      for (int up = r + 1; up < 8; ++up) {
-        seen |= 1 << up;
-        if (pattern & (1 << up)) break;
-      }
-      for (int down = r - 1; down >= 0; --down) {
-        seen |= 1 << down;
-        if (pattern & (1 << down)) break;
-      }
-      t[r][pattern] = uint8_t(seen);
-    }
-  return t;
-}
-constexpr FileSight file_sight = make_file_sight();
-
-constexpr std::array<uint8_t, 256> make_byte_counts() {
-  std::array<uint8_t, 256> t{};
-  for (int v = 0; v < 256; ++v)
-    for (int i = 0; i < 8; ++i) t[v] += (v >> i) & 1;
-  return t;
-}
-constexpr std::array<uint8_t, 256> byte_counts = make_byte_counts();
-
-inline int rook_file_mobility(int s, uint64_t occupied, uint64_t own) {
-  const int file = s & 7;
-  return byte_counts[file_sight[s >> 3][file_bits(occupied, file)] & ~file_bits(own, file)];
 }
 
 }  // namespace
@@ -158,46 +136,38 @@ int32_t eval_positional(const Bitboard& b) {
   const uint64_t white_king = b.white_piece[KING], black_king = b.black_piece[KING];
   // A board without one of the kings is never searched; it gets the positional score 0.
   if (!white_king || !black_king) return 0;
-  const int wk = bit_scan_forward(white_king);
-  const int bk = bit_scan_forward(black_king);
-  const bool white_endgame = b.value_black_material <= ENDGAME_MATERIAL;
-  const bool black_endgame = b.value_white_material <= ENDGAME_MATERIAL;
+  const SquareIndex wk = index_of_lowest(white_king), bk = index_of_lowest(black_king);
   const uint64_t white_pawns = b.white_piece[PAWN], black_pawns = b.black_piece[PAWN];
   int32_t score = 0;
 
-  // White king.
-  if (white_endgame) {
+  // Each king, and the pawn placement table it selects.
+  const RankSums* white_table = &white_placement_sums[0];
+  if (b.value_black_material <= ENDGAME_MATERIAL) {
     score += king_endgame_white[wk];
   } else {
-    const uint64_t rooks = b.white_piece[ROOK];
-    if (rooks & white_shut_in[wk]) score -= 50;
-    const int shield = 20 * (white_shield.looked_at[wk] - count_shield_pawns(white_pawns & white_shield.squares[wk]));
-    score += king_middlegame_white[wk] - shield;
+    if (uint32_t(b.white_piece[ROOK]) & white_shut_in[wk]) score -= 50;
+    score += white_shield.base[wk] + shield_pawn_points(white_pawns & white_shield.squares[wk], white_shield.lowest[wk]);
+    white_table = white_king_zone[wk];
   }
-
-  // Black king.
-  if (black_endgame) {
+  const RankSums* black_table = &black_placement_sums[0];
+  if (b.value_white_material <= ENDGAME_MATERIAL) {
     score -= king_endgame_black[bk];
   } else {
-    const uint64_t rooks = b.black_piece[ROOK];
-    if (rooks & black_shut_in[bk]) score += 50;
-    const int shield = 20 * (black_shield.looked_at[bk] - count_shield_pawns(black_pawns & black_shield.squares[bk]));
-    score -= king_middlegame_black[bk] - shield;
+    if (uint32_t(b.black_piece[ROOK] >> 32) & black_shut_in[bk]) score += 50;
+    score -= black_shield.base[bk] + shield_pawn_points(black_pawns & black_shield.squares[bk], black_shield.lowest[bk]);
+    black_table = black_king_zone[bk];
   }
 
-  // Pawn placement, by the table each king selects, and structure.
-  const int white_table = white_endgame ? 0 : white_king_zone[wk];
-  const int black_table = black_endgame ? 0 : black_king_zone[bk];
-  score += placement(white_placement_sums[white_table], white_pawns);
-  score -= placement(black_placement_sums[black_table], black_pawns);
+  // Pawn placement and structure.
+  score += placement(*white_table, b.white_piece[PAWN]);
+  score -= placement(*black_table, b.black_piece[PAWN]);
   score += pawn_structure_score(white_pawns, black_pawns);
 
-  for_each_square(b.white_piece[ROOK], [&](int s) { score += rook_file_mobility(s, b.all_piece, b.all_white_piece); });
-  for_each_square(b.white_piece[BISHOP], [&](int s) { score += bishop_white[s]; });
-  for_each_square(b.white_piece[KNIGHT], [&](int s) { score += knight_white[s]; });
-  for_each_square(b.black_piece[ROOK], [&](int s) { score -= rook_file_mobility(s, b.all_piece, b.all_black_piece); });
-  for_each_square(b.black_piece[BISHOP], [&](int s) { score -= bishop_black[s]; });
-  for_each_square(b.black_piece[KNIGHT], [&](int s) { score -= knight_black[s]; });
+  score += rook_files_score(b.white_piece[ROOK], b.black_piece[ROOK], b.all_white_piece, b.all_black_piece);
+  for_each_index(b.white_piece[BISHOP], [&](SquareIndex s) { score += bishop_white[s]; });
+  for_each_index(b.white_piece[KNIGHT], [&](SquareIndex s) { score += knight_white[s]; });
+  for_each_index(b.black_piece[BISHOP], [&](SquareIndex s) { score -= bishop_black[s]; });
+  for_each_index(b.black_piece[KNIGHT], [&](SquareIndex s) { score -= knight_black[s]; });
   return score;
 }
 

@@ -116,32 +116,42 @@ inline __m128i pair_mask(uint64_t mask) { return _mm_set1_epi64x(static_cast<lon
 // that moves up the board like white, so one set of operations serves both halves: the low
 // half holds white (own pawns W, opposing pawns B), the high half black (own flip(B), opposing
 // flip(W)). Counts do not change with the turn; black's passed squares come out turned, where
-// white's passed-pawn table gives black's values (black's table is white's turned).
+// white's passed-pawn table gives black's values (black's table is white's turned). The doubled
+// files are counted in the first rank's byte, so neither side may have a pawn on its first rank,
+// which no position the engine accepts has.
 inline int pawn_structure_score_paired(uint64_t white_pawns, uint64_t black_pawns) {
   const __m128i sets = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&white_pawns)),
                                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&black_pawns)));
   const __m128d plain = _mm_castsi128_pd(sets), flipped = _mm_castsi128_pd(flip_ranks(sets));
   const __m128i own = _mm_castpd_si128(_mm_move_sd(flipped, plain));        // W, flip(B)
   const __m128i enemy = _mm_castpd_si128(_mm_shuffle_pd(plain, flipped, 1));  // B, flip(W)
-  // Squares below some opposing pawn of the file, and above some own pawn.
+  // Squares below some opposing pawn of the file. Turned top to bottom, with the halves
+  // swapped, they are the squares above some own pawn: black's opposing pawns are white's own
+  // turned, and white's are black's.
   __m128i span = _mm_srli_epi64(enemy, 8);
   span = _mm_or_si128(span, _mm_srli_epi64(span, 8));
   span = _mm_or_si128(span, _mm_srli_epi64(span, 16));
   span = _mm_or_si128(span, _mm_srli_epi64(span, 32));
-  __m128i above = _mm_slli_epi64(own, 8);
-  above = _mm_or_si128(above, _mm_slli_epi64(above, 8));
-  above = _mm_or_si128(above, _mm_slli_epi64(above, 16));
-  above = _mm_or_si128(above, _mm_slli_epi64(above, 32));
+  const __m128i above = _mm_shuffle_epi32(flip_ranks(span), _MM_SHUFFLE(1, 0, 3, 2));
 
   const __m128i unopposed = _mm_andnot_si128(span, own);
   const __m128i right_free =
       _mm_andnot_si128(_mm_or_si128(pair_mask(FILE_H), _mm_srli_epi64(span, 1)), unopposed);
   const __m128i left_free = _mm_andnot_si128(_mm_or_si128(pair_mask(FILE_A), _mm_slli_epi64(span, 1)), unopposed);
-  const __m128i passed = _mm_or_si128(_mm_or_si128(_mm_and_si128(right_free, pair_mask(FILE_A)),
-                                                   _mm_and_si128(left_free, pair_mask(FILE_H))),
-                                      _mm_and_si128(right_free, left_free));
-  const __m128i ones = _mm_xor_si128(_mm_xor_si128(unopposed, right_free), left_free);
   const __m128i twos = _mm_or_si128(right_free, left_free);
+  // Passed: both neighbouring files free, or the one neighbour of an edge pawn.
+  const __m128i passed =
+      _mm_or_si128(_mm_and_si128(right_free, left_free), _mm_and_si128(twos, pair_mask(FILE_A | FILE_H)));
+
+  // Doubled pawns: the files holding an own pawn above another, gathered into the first byte of
+  // each half. The files without one are counted with the tens, in the first rank's byte where
+  // no pawn stands: 8 less the doubled files, the same 8 in both halves.
+  __m128i files = _mm_and_si128(own, above);
+  files = _mm_or_si128(files, _mm_srli_epi64(files, 32));
+  files = _mm_or_si128(files, _mm_srli_epi64(files, 16));
+  files = _mm_or_si128(files, _mm_srli_epi64(files, 8));
+  const __m128i single_files = _mm_andnot_si128(files, pair_mask(0xFF));
+  const __m128i ones = _mm_or_si128(_mm_xor_si128(_mm_xor_si128(unopposed, right_free), left_free), single_files);
 
   // Bits counted in fields of four, then in bytes, then summed per half.
   const __m128i fives = pair_mask(0x5555555555555555ULL), threes = pair_mask(0x3333333333333333ULL);
@@ -150,30 +160,20 @@ inline int pawn_structure_score_paired(uint64_t white_pawns, uint64_t black_pawn
     set = _mm_sub_epi64(set, _mm_and_si128(_mm_srli_epi64(set, 1), fives));
     return _mm_add_epi64(_mm_and_si128(set, threes), _mm_and_si128(_mm_srli_epi64(set, 2), threes));
   };
-  const __m128i tens_nibbles = _mm_add_epi64(nibbles(ones), _mm_slli_epi64(nibbles(twos), 1));
-  const __m128i tens_bytes =
-      _mm_add_epi64(_mm_and_si128(tens_nibbles, low_nibbles), _mm_and_si128(_mm_srli_epi64(tens_nibbles, 4), low_nibbles));
-  const __m128i tens = _mm_sad_epu8(tens_bytes, _mm_setzero_si128());
+  const __m128i units_nibbles = _mm_add_epi64(nibbles(ones), _mm_slli_epi64(nibbles(twos), 1));
+  const __m128i units_bytes = _mm_add_epi64(_mm_and_si128(units_nibbles, low_nibbles),
+                                            _mm_and_si128(_mm_srli_epi64(units_nibbles, 4), low_nibbles));
+  const __m128i units = _mm_sad_epu8(units_bytes, _mm_setzero_si128());
 
-  // Doubled pawns: the files holding an own pawn above another, one byte per half, counted.
-  __m128i files = _mm_and_si128(own, above);
-  files = _mm_or_si128(files, _mm_srli_epi64(files, 32));
-  files = _mm_or_si128(files, _mm_srli_epi64(files, 16));
-  files = _mm_or_si128(files, _mm_srli_epi64(files, 8));
-  files = nibbles(_mm_and_si128(files, pair_mask(0xFF)));
-  files = _mm_add_epi64(_mm_and_si128(files, low_nibbles), _mm_and_si128(_mm_srli_epi64(files, 4), low_nibbles));
-  const __m128i doubled = _mm_sad_epu8(files, _mm_setzero_si128());
-
-  // Per half: tens less doubled files; white's half counts for, black's against.
-  const __m128i units = _mm_sub_epi64(tens, doubled);
+  // Per half: tens less doubled files (plus 8); white's half counts for, black's against.
   const int white_units = _mm_cvtsi128_si32(units);
   const int black_units = _mm_cvtsi128_si32(_mm_unpackhi_epi64(units, units));
   int score = 10 * (white_units - black_units);
 
   alignas(16) uint64_t passed_sets[2];
   _mm_store_si128(reinterpret_cast<__m128i*>(passed_sets), passed);
-  for_each_square(passed_sets[0], [&](int s) { score += passed_pawn_white[s]; });
-  for_each_square(passed_sets[1], [&](int s) { score -= passed_pawn_white[s]; });
+  for_each_index(passed_sets[0], [&](SquareIndex s) { score += passed_pawn_white[s]; });
+  for_each_index(passed_sets[1], [&](SquareIndex s) { score -= passed_pawn_white[s]; });
   return score;
 }
 

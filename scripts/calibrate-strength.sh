@@ -87,6 +87,7 @@ function figures(setting, [w, d, l]) {
 }
 const settings = new Map();
 for (const run of process.argv.slice(2)) {
+  if (!fs.statSync(run).isDirectory()) { console.error(`${run}: not a run folder, left out`); continue; }
   for (const dir of fs.readdirSync(run).filter(f => /^elo-\d+$/.test(f)).sort()) {
     const file = path.join(run, dir, 'games.pgn');
     if (!fs.existsSync(file)) continue;

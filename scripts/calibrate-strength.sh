@@ -6,7 +6,7 @@
 # UCI_LimitStrength true and the same UCI_Elo.
 #
 #   scripts/calibrate-strength.sh [--chessjs DIR] [--engine PATH] [--games N] [--cpus LIST]
-#        [--tc BASE+INC] [--seed S] [--ref-option NAME=VALUE]... [--out OUT] [ELO...]
+#        [--tc BASE+INC] [--seed S] [--at-once C] [--ref-option NAME=VALUE]... [--out OUT] [ELO...]
 #   scripts/calibrate-strength.sh --summarize OUT...
 #
 # The settings ELO default to 1400 1600 1800 1900, N to 100 games a setting, the clock to 60+0.6
@@ -25,10 +25,13 @@
 # quiet machine: give LIST no more processors than half of those free, and keep other work off
 # them. The full-strength games are the longest (Valmo uses its clock too, the weakened levels
 # answer within about half a second): put that setting first: when the processors do not share
-# out evenly, the first settings get one more. Run it as root so that the runners get
-# "nice -n -10" (see engine_match.js). Needs node, taskset and Debian's stockfish package. With
-# --summarize it plays nothing and prints the conditions and results of the run folders given,
-# their games added up setting by setting (a run cut short counts the games it finished).
+# out evenly, the first settings get one more. With --at-once C the settings play C games at
+# once between them (shared out the same way), every engine process on all of LIST instead of
+# one game a processor: C twice the processors measures the reference under load. Run it as
+# root so that the runners get "nice -n -10" (see engine_match.js). Needs node, taskset and
+# Debian's stockfish package. With --summarize it plays nothing and prints the conditions and
+# results of the run folders given, their games added up setting by setting (a run cut short
+# counts the games it finished).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,6 +43,7 @@ tc=60+0.6
 ref_options=()
 summarize_only=0
 seed=1
+at_once=0
 out=""
 elos=()
 while [ $# -gt 0 ]; do
@@ -50,10 +54,11 @@ while [ $# -gt 0 ]; do
     --cpus) cpus="$2"; shift 2 ;;
     --tc) tc="$2"; shift 2 ;;
     --seed) seed="$2"; shift 2 ;;
+    --at-once) at_once="$2"; shift 2 ;;
     --ref-option) ref_options+=("$2"); shift 2 ;;
     --out) out="$2"; shift 2 ;;
     --summarize) shift; summarize_only=1; break ;;
-    -h|--help) sed -n 4,31p "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n 4,34p "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) elos+=("$1"); shift ;;
   esac
@@ -82,6 +87,7 @@ function figures(setting, [w, d, l]) {
 }
 const settings = new Map();
 for (const run of process.argv.slice(2)) {
+  if (!fs.statSync(run).isDirectory()) { console.error(`${run}: not a run folder, left out`); continue; }
   for (const dir of fs.readdirSync(run).filter(f => /^elo-\d+$/.test(f)).sort()) {
     const file = path.join(run, dir, 'games.pgn');
     if (!fs.existsSync(file)) continue;
@@ -139,7 +145,13 @@ for p in "${parts[@]}"; do
   fi
 done
 n=${#elos[@]}
-[ ${#list[@]} -ge "$n" ] || { echo "fewer processors than settings" >&2; exit 2; }
+if [ "$at_once" -gt 0 ]; then
+  [ "$at_once" -ge "$n" ] || { echo "fewer games at once than settings" >&2; exit 2; }
+  placing="$at_once, sharing processors $cpus (of $(nproc))"
+else
+  [ ${#list[@]} -ge "$n" ] || { echo "fewer processors than settings" >&2; exit 2; }
+  placing="${#list[@]}, one a processor on $cpus (of $(nproc))"
+fi
 nice=()
 [ "$(id -u)" = 0 ] && nice=(nice -n -10)
 
@@ -152,7 +164,7 @@ for o in "${ref_options[@]}"; do ref_args+=(--option "$o"); done
   echo "started: $(date -u '+%Y-%m-%d %H:%M UTC')"
   echo "clock: $tc (seconds + increment a move)"
   echo "games: $games a setting, settings: ${elos[*]}"
-  echo "games at once: ${#list[@]}, on processors $cpus (of $(nproc))"
+  echo "games at once: $placing"
   echo "load average at the start: $(load)"
   echo "engine: $(engine_name "$engine") ($engine), UCI_LimitStrength true, UCI_Elo the setting"
   echo "reference: $(engine_name "$stockfish") ($stockfish), UCI_LimitStrength true, UCI_Elo the setting"
@@ -161,13 +173,17 @@ for o in "${ref_options[@]}"; do ref_args+=(--option "$o"); done
 
 pids=()
 for ((k = 0; k < n; k++)); do
-  mine=()
-  for ((c = k; c < ${#list[@]}; c += n)); do mine+=("${list[$c]}"); done
-  share=$(IFS=,; echo "${mine[*]}")
+  if [ "$at_once" -gt 0 ]; then
+    placement=(--concurrency $(((at_once + n - 1 - k) / n)) --cpus "$cpus")
+  else
+    mine=()
+    for ((c = k; c < ${#list[@]}; c += n)); do mine+=("${list[$c]}"); done
+    placement=(--concurrency ${#mine[@]} --cpus "$(IFS=,; echo "${mine[*]}")" --spread)
+  fi
   e=${elos[$k]}
   rm -rf "$out/elo-$e"
   "${nice[@]}" node "$here/engine_match.js" --chessjs "$chessjs" --games "$games" \
-    --concurrency ${#mine[@]} --cpus "$share" --spread --tc "$tc" --seed "$seed" \
+    "${placement[@]}" --tc "$tc" --seed "$seed" \
     --out "$out/elo-$e" \
     --engine valmo "$engine" --option 'UCI_LimitStrength=true' --option "UCI_Elo=$e" \
     --engine stockfish "$stockfish" --option 'UCI_LimitStrength=true' --option "UCI_Elo=$e" "${ref_args[@]}" \

@@ -8,12 +8,13 @@ namespace valmo {
 
 namespace {
 
-// Measured levels, lowest first; the last is the full strength. Each was played against Stockfish
-// at the same UCI_Elo at 10 s + 0.1 s (scripts/calibrate-strength.sh; the figures are in the
-// README). The node count sets the strength; the lines and the temperature vary the games.
+// The levels, lowest first; the last is the full strength, those between are drawn from their
+// neighbours. They are measured against Stockfish at the same UCI_Elo at 60 s + 0.6 s
+// (scripts/calibrate-strength.sh; doc/strength.md has the figures). The node count sets the
+// strength; the lines and the temperature vary the games.
 constexpr StrengthLevel LEVELS[] = {
-    {LOWEST_ELO, 1600, 5, 45, 110},
-    {1400, 4000, 4, 32, 85},
+    {LOWEST_ELO, 4000, 4, 32, 85},
+    {1500, 9797, 4, 26, 70},
     {1600, 24000, 3, 20, 55},
     {1800, 300000, 2, 8, 20},
     {FULL_STRENGTH_ELO, 0, 1, 1, 0},
@@ -27,6 +28,9 @@ StrengthLevel strength_level(int32_t elo) {
   if (elo >= FULL_STRENGTH_ELO) return LEVELS[LEVEL_COUNT - 1];
   unsigned i = 1;
   while (LEVELS[i].elo < elo) ++i;
+  // A measured level is played as it was measured: through the logarithms its node count can
+  // come out one short.
+  if (LEVELS[i].elo == elo) return LEVELS[i];
   const StrengthLevel& lo = LEVELS[i - 1];
   const StrengthLevel& hi = LEVELS[i];
   const double t = double(elo - lo.elo) / double(hi.elo - lo.elo);

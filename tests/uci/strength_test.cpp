@@ -73,6 +73,27 @@ TEST(Strength, LevelsWeakenSteadilyDownToTheLowestRating) {
   EXPECT_EQ(strength_level(LOWEST_ELO - 500).nodes, strength_level(LOWEST_ELO).nodes);
 }
 
+// The levels as the documentation lists them: the measured ones exactly, and those between.
+TEST(Strength, TheListedLevelsAreTheOnesPlayed) {
+  struct Case {
+    int32_t elo;
+    uint64_t nodes;
+    int lines, temperature, max_loss;
+  };
+  const Case cases[] = {
+      {1200, 4000, 4, 32, 85},    {1350, 4000, 4, 32, 85},   {1400, 5391, 4, 30, 80},
+      {1500, 9797, 4, 26, 70},    {1600, 24000, 3, 20, 55},  {1650, 45127, 3, 17, 46},
+      {1800, 300000, 2, 8, 20},   {1850, 1060660, 2, 5, 10},
+  };
+  for (const Case& c : cases) {
+    const StrengthLevel level = strength_level(c.elo);
+    EXPECT_EQ(level.nodes, c.nodes) << c.elo;
+    EXPECT_EQ(level.lines, c.lines) << c.elo;
+    EXPECT_EQ(level.temperature, c.temperature) << c.elo;
+    EXPECT_EQ(level.max_loss, c.max_loss) << c.elo;
+  }
+}
+
 class WeakenedSearch : public testing::StandardEngineTest {
  protected:
   // The moves of a short game the engine plays against itself from the start position.

@@ -28,8 +28,8 @@ StrengthLevel strength_level(int32_t elo) {
   if (elo >= FULL_STRENGTH_ELO) return LEVELS[LEVEL_COUNT - 1];
   unsigned i = 1;
   while (LEVELS[i].elo < elo) ++i;
-  // A measured level is played as it was measured: through the logarithms its node count can
-  // come out one short.
+  // A listed level plays its own figures: through the logarithms its node count could come out
+  // one short.
   if (LEVELS[i].elo == elo) return LEVELS[i];
   const StrengthLevel& lo = LEVELS[i - 1];
   const StrengthLevel& hi = LEVELS[i];

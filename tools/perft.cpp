@@ -31,14 +31,7 @@ uint64_t perft(Bitboard& b, int depth) {
   generate_captures<S>(list, b);
   generate_quiet<S>(list, b);
   const LegalityTest<S> legality(b);
-  if (!Root && depth == 1) {
-    unsigned count = list.move_count;
-    for (unsigned i = 0; i < list.move_count; ++i) {
-      const Move m = list.moves[i];
-      if (!legality.settles(m) && !legality.legal(b, m)) --count;
-    }
-    return count;
-  }
+  if (!Root && depth == 1) return legality.legal_count(b, list);
   uint64_t total = 0;
   MoveUndo undo;
   for (unsigned i = 0; i < list.move_count; ++i) {

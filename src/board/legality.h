@@ -6,12 +6,16 @@
 #pragma once
 
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "board/attack_tables.h"
 #include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/bitops.h"
 #include "board/make_move.h"
+#include "board/move_list.h"
 #include "board/side_traits.h"
 #include "board/slider_attacks.h"
 #include "board/types.h"
@@ -53,6 +57,39 @@ inline bool attacked_over(const Bitboard& b, int s, uint64_t occupied) {
   return (knight_attacks[s] & p[KNIGHT]) || (detail::pawn_attackers<A>()[s] & p[PAWN]) ||
          (king_attacks[s] & p[KING]) || (rook_attacks(s, occupied) & (p[ROOK] | p[QUEEN])) ||
          (bishop_attacks(s, occupied) & (p[BISHOP] | p[QUEEN]));
+}
+
+// Calls visit(index) for each entry of the list, in list order, whose origin square is one of
+// `origins`. Not in check these are a few squares (the king, the pinned pieces), and with SSE2
+// the list is looked at four entries at a time, their origin fields compared with each square at
+// once; a 32-bit build would otherwise test each entry against a set in two words.
+template <class Visit>
+inline void for_each_entry_from(const MoveList& list, uint64_t origins, Visit&& visit) {
+  const unsigned n = list.move_count;
+  unsigned i = 0;
+#if defined(__SSE2__)
+  int square[4];
+  unsigned found = 0;
+  uint64_t rest = origins;
+  for (; rest && found < 4; rest &= rest - 1) square[found++] = bit_scan_forward(rest);
+  if (found && !rest) {
+    while (found < 4) square[found++] = square[0];
+    const __m128i field = _mm_set1_epi32(int(make_move_word(0, 0, 63, 0, 0)));
+    const __m128i a = _mm_set1_epi32(int(make_move_word(0, 0, unsigned(square[0]), 0, 0)));
+    const __m128i c = _mm_set1_epi32(int(make_move_word(0, 0, unsigned(square[1]), 0, 0)));
+    const __m128i d = _mm_set1_epi32(int(make_move_word(0, 0, unsigned(square[2]), 0, 0)));
+    const __m128i e = _mm_set1_epi32(int(make_move_word(0, 0, unsigned(square[3]), 0, 0)));
+    for (; i + 4 <= n; i += 4) {
+      const __m128i from = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(list.moves + i)), field);
+      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(from, a), _mm_cmpeq_epi32(from, c)),
+                                       _mm_or_si128(_mm_cmpeq_epi32(from, d), _mm_cmpeq_epi32(from, e)));
+      for (unsigned mask = unsigned(_mm_movemask_ps(_mm_castsi128_ps(hit))); mask; mask &= mask - 1)
+        visit(i + unsigned(__builtin_ctz(mask)));
+    }
+  }
+#endif
+  for (; i < n; ++i)
+    if (origins & square_bit[move_from(list.moves[i])]) visit(i);
 }
 
 // Tells which generated moves of side S leave its own king unattacked, with the same outcome as
@@ -128,6 +165,14 @@ struct LegalityTest {
       for (unsigned i = 0; i < pins; ++i)
         if (pin_lines[i] & square_bit[f]) return pin_lines[i] & square_bit[t];
     return true;
+  }
+
+  // The number of legal entries of a list generated for S on this board, which is as it was
+  // afterwards.
+  unsigned legal_count(Bitboard& b, const MoveList& list) const {
+    unsigned count = list.move_count;
+    for_each_entry_from(list, unsettled, [&](unsigned i) { count -= !legal(b, list.moves[i]); });
+    return count;
   }
 
  private:

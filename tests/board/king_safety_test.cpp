@@ -33,6 +33,10 @@ void walk(Bitboard& b, int depth, const std::string& path, Tally& t) {
   const MoveFilter<S> filter(b);
   const MoveFilter<S> none = MoveFilter<S>::settling_nothing();
   const LegalityTest<S> legality(b);
+  const Bitboard before_count = b;
+  const unsigned legal_count = legality.legal_count(b, list);
+  expect_same_board(before_count, b, path + " after the legal entries were counted");
+  unsigned legal_seen = 0;
   MoveUndo undo;
   for (unsigned i = 0; i < list.move_count; ++i) {
     const Move m = list.moves[i];
@@ -54,6 +58,7 @@ void walk(Bitboard& b, int depth, const std::string& path, Tally& t) {
     }
     t.settled_legal += settled;
     t.illegal += own_attacked;
+    legal_seen += !own_attacked;
     EXPECT_EQ(legal, !own_attacked) << path << ' ' << text_of(m) << " judged by the legality test";
     if (settled) {
       EXPECT_FALSE(own_attacked) << path << ' ' << text_of(m) << " settled as legal";
@@ -62,6 +67,7 @@ void walk(Bitboard& b, int depth, const std::string& path, Tally& t) {
     unmake_move<S>(b, m, undo);
     if (::testing::Test::HasFailure()) return;
   }
+  EXPECT_EQ(legal_count, legal_seen) << path << " legal entries counted";
 }
 
 template <class Positions>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 the Valmo developers
 // valmo-perft DEPTH [FEN]: counts the leaf positions of the legal move tree with the engine's
-// own FEN reader, generators, make/unmake and king test, one line per root move.
+// own FEN reader, generators, make/unmake and legality test, one line per root move.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "board/attacks.h"
+#include "board/legality.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/move_text.h"
@@ -22,32 +22,27 @@ namespace {
 using namespace valmo;
 
 // Leaf count of the legal tree below the board; at the root each legal move's count is printed.
-// A move the king-safety filter clears is legal without the king test; below the root, on the
-// last ply, it is counted without being played.
+// The legality of a move is told without playing it wherever the node's checks and pins allow;
+// on the last ply below the root the legal entries of the list are counted without being played.
 template <Side S, bool Root = false>
 uint64_t perft(Bitboard& b, int depth) {
   constexpr Side O = opposite(S);
   MoveList list;
   generate_captures<S>(list, b);
   generate_quiet<S>(list, b);
-  const KingSafety<S> safety(b);
+  const LegalityTest<S> legality(b);
+  if (!Root && depth == 1) return legality.legal_count(b, list);
   uint64_t total = 0;
   MoveUndo undo;
   for (unsigned i = 0; i < list.move_count; ++i) {
     const Move m = list.moves[i];
-    const bool safe = safety.keeps_king_safe(m);
-    if (!Root && depth == 1 && safe) {
-      ++total;
-      continue;
-    }
+    if (!legality.settles(m) && !legality.legal(b, m)) continue;
     make_move<S>(b, m, undo);
-    if (safe || !king_attacked<S>(b)) {
-      const uint64_t n = depth > 1 ? perft<O>(b, depth - 1) : 1;
-      total += n;
-      if constexpr (Root) {
-        TextLine line;
-        append_move(line, m).text(": ").unsigned_number(n).text("\n").write();
-      }
+    const uint64_t n = depth > 1 ? perft<O>(b, depth - 1) : 1;
+    total += n;
+    if constexpr (Root) {
+      TextLine line;
+      append_move(line, m).text(": ").unsigned_number(n).text("\n").write();
     }
     unmake_move<S>(b, m, undo);
   }

@@ -54,7 +54,7 @@ template <Side S> inline void restore(Bitboard& b, int x, unsigned type) {
 
 // Lifts the piece of side S from f and puts it, with the same type, on t: both bits go into
 // the colour set and the piece set at once.
-template <Side S> inline void shift(Bitboard& b, int f, int t) {
+template <Side S> [[gnu::always_inline]] inline void shift(Bitboard& b, int f, int t) {
   uint8_t* names = side_names<S>(b);
   const unsigned type = names[f];
   const uint64_t both = square_bit[f] | square_bit[t];

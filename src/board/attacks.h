@@ -153,6 +153,14 @@ inline uint64_t reach_along(int k, uint64_t occupied) {
   return ray[k] ^ ray[ray_grows_upward<D>() ? bit_scan_forward(blockers) : bit_scan_reverse(blockers)];
 }
 
+// The pawns of side S that may take en passant on this board (none when it is not open).
+template <Side S>
+inline uint64_t en_passant_takers(const Bitboard& b) {
+  if (!b.taking_passage_yes) return 0;
+  return SideTraits<opposite(S)>::pawn_attacks[(b.taking_passage_y * 8 + b.taking_passage_x) & 63] &
+         side_pieces<S>(b)[PAWN];
+}
+
 }  // namespace detail
 
 // Tells most moves of side S that leave its own king unattacked without the attack test after
@@ -182,8 +190,7 @@ struct KingSafety {
       const uint64_t* them = side_pieces<O>(b);
       unsettled |= detail::lines_with_sliders(bit_scan_forward(king), them[ROOK] | them[QUEEN], them[BISHOP] | them[QUEEN]);
     }
-    if (b.taking_passage_yes)
-      unsettled |= SideTraits<O>::pawn_attacks[(b.taking_passage_y * 8 + b.taking_passage_x) & 63] & side_pieces<S>(b)[PAWN];
+    unsettled |= detail::en_passant_takers<S>(b);
   }
 
   // Settles no move: every move takes the attack test.

@@ -135,9 +135,7 @@ struct LegalityTest {
       evasions = (checkers & (checkers - 1)) ? 0 : checkers | check_lines;
       return;
     }
-    unsettled = king | pinned;
-    if (b.taking_passage_yes)
-      unsettled |= SideTraits<O>::pawn_attacks[(b.taking_passage_y * 8 + b.taking_passage_x) & 63] & own[PAWN];
+    unsettled = king | pinned | detail::en_passant_takers<S>(b);
   }
 
   // True when the move is legal without a test.

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "board/bitops.h"
+#include "board/side_traits.h"
 #include "board/types.h"
 #include "eval/eval_tables.h"
 #include "eval/pawn_structure.h"
@@ -130,6 +131,43 @@ inline int shield_pawn_points(uint64_t pawns_on_shield, unsigned lowest) {
 #endif
 }
 
+// What mirrors between the two kings' terms: the tables of the side and which half of the board
+// holds its first rank (the shut-in squares are kept as a set of that half).
+template <Side S> struct KingTables;
+template <> struct KingTables<WHITE> {
+  static constexpr const EvalTable& endgame = king_endgame_white;
+  static constexpr const Shield& shield = white_shield;
+  static constexpr const std::array<uint32_t, 64>& shut_in = white_shut_in;
+  static constexpr int first_rank_half = 0;  // a1 to h4
+  static constexpr const RankSums& endgame_placement = white_placement_sums[0];
+  static constexpr const ZoneTables& zone = white_king_zone;
+};
+template <> struct KingTables<BLACK> {
+  static constexpr const EvalTable& endgame = king_endgame_black;
+  static constexpr const Shield& shield = black_shield;
+  static constexpr const std::array<uint32_t, 64>& shut_in = black_shut_in;
+  static constexpr int first_rank_half = 32;  // a5 to h8
+  static constexpr const RankSums& endgame_placement = black_placement_sums[0];
+  static constexpr const ZoneTables& zone = black_king_zone;
+};
+
+// The king of side S on k, added to score from white's point of view: the endgame table once the
+// opponent's material is down to ENDGAME_MATERIAL, otherwise the shut-in rook and the pawn shield.
+// Sets table to the pawn placement table the king selects.
+template <Side S>
+inline void add_king_terms(const Bitboard& b, SquareIndex k, int32_t& score, const RankSums*& table) {
+  using T = KingTables<S>;
+  constexpr int32_t sign = S == WHITE ? 1 : -1;
+  table = &T::endgame_placement;
+  if (side_material<opposite(S)>(b) <= ENDGAME_MATERIAL) {
+    score += sign * T::endgame[k];
+    return;
+  }
+  if (uint32_t(side_pieces<S>(b)[ROOK] >> T::first_rank_half) & T::shut_in[k]) score -= sign * 50;
+  score += sign * (T::shield.base[k] + shield_pawn_points(side_pieces<S>(b)[PAWN] & T::shield.squares[k], T::shield.lowest[k]));
+  table = T::zone[k];
+}
+
 }  // namespace
 
 int32_t eval_positional(const Bitboard& b) {
@@ -141,22 +179,9 @@ int32_t eval_positional(const Bitboard& b) {
   int32_t score = 0;
 
   // Each king, and the pawn placement table it selects.
-  const RankSums* white_table = &white_placement_sums[0];
-  if (b.value_black_material <= ENDGAME_MATERIAL) {
-    score += king_endgame_white[wk];
-  } else {
-    if (uint32_t(b.white_piece[ROOK]) & white_shut_in[wk]) score -= 50;
-    score += white_shield.base[wk] + shield_pawn_points(white_pawns & white_shield.squares[wk], white_shield.lowest[wk]);
-    white_table = white_king_zone[wk];
-  }
-  const RankSums* black_table = &black_placement_sums[0];
-  if (b.value_white_material <= ENDGAME_MATERIAL) {
-    score -= king_endgame_black[bk];
-  } else {
-    if (uint32_t(b.black_piece[ROOK] >> 32) & black_shut_in[bk]) score += 50;
-    score -= black_shield.base[bk] + shield_pawn_points(black_pawns & black_shield.squares[bk], black_shield.lowest[bk]);
-    black_table = black_king_zone[bk];
-  }
+  const RankSums *white_table, *black_table;
+  add_king_terms<WHITE>(b, wk, score, white_table);
+  add_king_terms<BLACK>(b, bk, score, black_table);
 
   // Pawn placement and structure.
   score += placement(*white_table, b.white_piece[PAWN]);

@@ -133,22 +133,14 @@ inline int shield_pawn_points(uint64_t pawns_on_shield, unsigned lowest) {
 
 // What mirrors between the two kings' terms: the tables of the side and which half of the board
 // holds its first rank (the shut-in squares are kept as a set of that half).
-template <Side S> struct KingTables;
-template <> struct KingTables<WHITE> {
-  static constexpr const EvalTable& endgame = king_endgame_white;
-  static constexpr const Shield& shield = white_shield;
-  static constexpr const std::array<uint32_t, 64>& shut_in = white_shut_in;
-  static constexpr int first_rank_half = 0;  // a1 to h4
-  static constexpr const RankSums& endgame_placement = white_placement_sums[0];
-  static constexpr const ZoneTables& zone = white_king_zone;
-};
-template <> struct KingTables<BLACK> {
-  static constexpr const EvalTable& endgame = king_endgame_black;
-  static constexpr const Shield& shield = black_shield;
-  static constexpr const std::array<uint32_t, 64>& shut_in = black_shut_in;
-  static constexpr int first_rank_half = 32;  // a5 to h8
-  static constexpr const RankSums& endgame_placement = black_placement_sums[0];
-  static constexpr const ZoneTables& zone = black_king_zone;
+template <Side S> struct KingTables {
+  static constexpr bool white = S == WHITE;
+  static constexpr const EvalTable& endgame = white ? king_endgame_white : king_endgame_black;
+  static constexpr const Shield& shield = white ? white_shield : black_shield;
+  static constexpr const std::array<uint32_t, 64>& shut_in = white ? white_shut_in : black_shut_in;
+  static constexpr int first_rank_half = white ? 0 : 32;  // a1 to h4, or a5 to h8
+  static constexpr const RankSums& endgame_placement = white ? white_placement_sums[0] : black_placement_sums[0];
+  static constexpr const ZoneTables& zone = white ? white_king_zone : black_king_zone;
 };
 
 // The king of side S on k, added to score from white's point of view: the endgame table once the
